@@ -1,0 +1,37 @@
+# quill_add_library(<target> AREA <area> EXPORT_NAME <name> DEFINE <macro> [STATIC])
+#
+# One deliverable: the sources of src/<area> (C++, C and assembly), of which
+# the files under platform/win32 build only for Windows and those under
+# platform/posix only elsewhere (assembly per ABI goes there too). The library defines <macro> while it compiles
+# so that its declarations export. New source files are picked up when the
+# build tree is next configured (CONFIGURE_DEPENDS).
+function(quill_add_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "AREA;EXPORT_NAME;DEFINE" "")
+  set(dir ${PROJECT_SOURCE_DIR}/src/${arg_AREA})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${dir}/*.cpp ${dir}/*.c ${dir}/*.S ${dir}/*.asm)
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "/platform/posix/")
+  else()
+    list(FILTER sources EXCLUDE REGEX "/platform/win32/")
+  endif()
+
+  if(arg_STATIC)
+    add_library(${target} STATIC ${sources})
+  else()
+    add_library(${target} SHARED ${sources})
+  endif()
+  add_library(Quill::${arg_EXPORT_NAME} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES
+    EXPORT_NAME ${arg_EXPORT_NAME}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
+  target_compile_definitions(${target} PRIVATE ${arg_DEFINE})
+  target_include_directories(${target}
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+           $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  if(NOT WIN32)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()

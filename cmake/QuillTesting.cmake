@@ -1,0 +1,81 @@
+# Test helpers.
+#
+#   quill_add_test(<name> SOURCES ... [LIBRARIES ...] [ARGS ...] [LABELS ...])
+#     An executable run by CTest; it passes when it exits with 0.
+#
+#   quill_add_approval_test(<name> COMMAND <target> [args...] APPROVED <file>
+#                           [ENV VAR=value ...] [REPLACE <regex> <with> ...]
+#                           [WORKING_DIRECTORY <dir>])
+#     Runs the program as a process and compares its exit code, standard output
+#     and standard error with the approved file (see cmake/QuillApproval.cmake).
+#     <file>.<platform>.approved, when present, is used instead of
+#     <file>.approved (platform: windows or linux).
+#
+# On Windows every test runs under Wine, in the build tree's prefix, which the
+# wine_prefix fixture creates once before the first test.
+
+if(WIN32)
+  set(QUILL_TEST_PLATFORM windows)
+else()
+  set(QUILL_TEST_PLATFORM linux)
+endif()
+
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+endif()
+
+function(_quill_test_properties name)
+  if(CMAKE_CROSSCOMPILING_EMULATOR)
+    set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine)
+  endif()
+  set_property(TEST ${name} APPEND PROPERTY LABELS ${QUILL_TEST_PLATFORM})
+endfunction()
+
+function(quill_add_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;ARGS;LABELS")
+  add_executable(${name} ${arg_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  target_link_libraries(${name} PRIVATE ${arg_LIBRARIES})
+  add_test(NAME ${name} COMMAND ${name} ${arg_ARGS})
+  _quill_test_properties(${name})
+  if(arg_LABELS)
+    set_property(TEST ${name} APPEND PROPERTY LABELS ${arg_LABELS})
+  endif()
+endfunction()
+
+function(quill_add_approval_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "APPROVED;WORKING_DIRECTORY"
+                        "COMMAND;ENV;REPLACE;LABELS")
+  list(POP_FRONT arg_COMMAND program)
+  if(TARGET ${program})
+    set(program $<TARGET_FILE:${program}>)
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+      set(program ${CMAKE_CROSSCOMPILING_EMULATOR} ${program})
+    endif()
+  endif()
+  if(NOT arg_WORKING_DIRECTORY)
+    set(arg_WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endif()
+  get_filename_component(approved ${arg_APPROVED} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  if(EXISTS ${approved}.${QUILL_TEST_PLATFORM}.approved)
+    set(approved ${approved}.${QUILL_TEST_PLATFORM}.approved)
+  else()
+    set(approved ${approved}.approved)
+  endif()
+  # Lists travel to the script with a separator CMake leaves alone.
+  string(REPLACE ";" "<;>" command "${program};${arg_COMMAND}")
+  string(REPLACE ";" "<;>" env "${arg_ENV}")
+  string(REPLACE ";" "<;>" replace "${arg_REPLACE}")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      "-DAPPROVAL_COMMAND=${command}"
+      "-DAPPROVAL_ENV=${env}"
+      "-DAPPROVAL_REPLACE=${replace}"
+      "-DAPPROVAL_APPROVED=${approved}"
+      "-DAPPROVAL_RECEIVED=${CMAKE_CURRENT_BINARY_DIR}/${name}.received"
+      "-DAPPROVAL_WORKING_DIRECTORY=${arg_WORKING_DIRECTORY}"
+      -P ${PROJECT_SOURCE_DIR}/cmake/QuillApproval.cmake)
+  _quill_test_properties(${name})
+  set_property(TEST ${name} APPEND PROPERTY LABELS approval ${arg_LABELS})
+endfunction()

@@ -1,0 +1,166 @@
+// quill::function<R (Args...)>: a copyable type-erased callable that holds its
+// target by value. Small targets live inside the object; larger ones on the heap.
+#ifndef QUILL_FUNCTION_HPP
+#define QUILL_FUNCTION_HPP
+
+#include <quill/exception.hpp>
+
+#include <cstddef>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
+
+namespace quill {
+
+class QUILL_SYMBOL_VISIBLE bad_function_call : public std::runtime_error {
+public:
+    bad_function_call() : std::runtime_error("call to empty quill::function") {}
+};
+
+template <class Signature>
+class function;
+
+template <class R, class... Args>
+class function<R(Args...)> {
+    static constexpr std::size_t inline_size = 3 * sizeof(void*);
+    struct storage {
+        alignas(std::max_align_t) unsigned char bytes[inline_size];
+    };
+
+    template <class F>
+    static constexpr bool fits_inline = sizeof(F) <= inline_size &&
+                                        alignof(F) <= alignof(std::max_align_t) &&
+                                        std::is_nothrow_move_constructible_v<F>;
+
+    // What the erased target can do; one static table per target type.
+    struct operations {
+        R (*invoke)(storage const&, Args&&...);
+        void (*copy)(storage const& from, storage& to);
+        void (*move)(storage& from, storage& to) noexcept;
+        void (*destroy)(storage&) noexcept;
+    };
+
+    template <class F>
+    struct inline_target {
+        static F& get(storage const& s) noexcept {
+            return *std::launder(reinterpret_cast<F*>(const_cast<storage*>(&s)));
+        }
+        static R invoke(storage const& s, Args&&... args) {
+            return static_cast<R>(get(s)(std::forward<Args>(args)...));
+        }
+        static void copy(storage const& from, storage& to) { ::new (&to) F(get(from)); }
+        static void move(storage& from, storage& to) noexcept {
+            ::new (&to) F(std::move(get(from)));
+            get(from).~F();
+        }
+        static void destroy(storage& s) noexcept { get(s).~F(); }
+        static constexpr operations ops{&invoke, &copy, &move, &destroy};
+    };
+
+    template <class F>
+    struct heap_target {
+        static F*& get(storage const& s) noexcept {
+            return *std::launder(reinterpret_cast<F**>(const_cast<storage*>(&s)));
+        }
+        static R invoke(storage const& s, Args&&... args) {
+            return static_cast<R>((*get(s))(std::forward<Args>(args)...));
+        }
+        static void copy(storage const& from, storage& to) { ::new (&to) F*(new F(*get(from))); }
+        static void move(storage& from, storage& to) noexcept { ::new (&to) F*(get(from)); }
+        static void destroy(storage& s) noexcept { delete get(s); }
+        static constexpr operations ops{&invoke, &copy, &move, &destroy};
+    };
+
+public:
+    using result_type = R;
+
+    function() noexcept = default;
+    function(std::nullptr_t) noexcept {} // NOLINT(google-explicit-constructor)
+
+    template <class F, class D = std::decay_t<F>,
+              class = std::enable_if_t<!std::is_same_v<D, function> &&
+                                       std::is_invocable_r_v<R, D&, Args...>>>
+    function(F&& f) { // NOLINT(google-explicit-constructor)
+        if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D>) {
+            if (f == nullptr)
+                return;
+        }
+        if constexpr (fits_inline<D>) {
+            ::new (&m_storage) D(std::forward<F>(f));
+            m_ops = &inline_target<D>::ops;
+        } else {
+            ::new (&m_storage) D*(new D(std::forward<F>(f)));
+            m_ops = &heap_target<D>::ops;
+        }
+    }
+
+    function(function const& other) : m_ops(nullptr) {
+        if (other.m_ops) {
+            other.m_ops->copy(other.m_storage, m_storage);
+            m_ops = other.m_ops;
+        }
+    }
+    function(function&& other) noexcept : m_ops(other.m_ops) {
+        if (m_ops) {
+            m_ops->move(other.m_storage, m_storage);
+            other.m_ops = nullptr;
+        }
+    }
+    function& operator=(function const& other) {
+        if (this != &other)
+            function(other).swap(*this);
+        return *this;
+    }
+    function& operator=(function&& other) noexcept {
+        if (this != &other) {
+            reset();
+            if (other.m_ops) {
+                other.m_ops->move(other.m_storage, m_storage);
+                m_ops = other.m_ops;
+                other.m_ops = nullptr;
+            }
+        }
+        return *this;
+    }
+    function& operator=(std::nullptr_t) noexcept {
+        reset();
+        return *this;
+    }
+    ~function() { reset(); }
+
+    void swap(function& other) noexcept {
+        if (this == &other)
+            return;
+        function tmp(std::move(other));
+        other = std::move(*this);
+        *this = std::move(tmp);
+    }
+
+    bool empty() const noexcept { return m_ops == nullptr; }
+    explicit operator bool() const noexcept { return m_ops != nullptr; }
+
+    // Calls the target; an empty function throws wrapexcept<bad_function_call>.
+    R operator()(Args... args) const {
+        if (!m_ops)
+            QUILL_THROW_EXCEPTION(bad_function_call());
+        return m_ops->invoke(m_storage, std::forward<Args>(args)...);
+    }
+
+    void clear() noexcept { reset(); }
+
+private:
+    void reset() noexcept {
+        if (m_ops) {
+            m_ops->destroy(m_storage);
+            m_ops = nullptr;
+        }
+    }
+
+    storage m_storage;
+    operations const* m_ops = nullptr;
+};
+
+} // namespace quill
+
+#endif

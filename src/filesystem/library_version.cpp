@@ -1,0 +1,6 @@
+#include <quill/linked_version.hpp>
+#include <quill/version.hpp>
+
+extern "C" char const* quill_filesystem_version(void) {
+    return QUILL_VERSION_STRING;
+}
