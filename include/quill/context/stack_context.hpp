@@ -1,0 +1,25 @@
+// The stack a context runs on: its usable size and its top. The stack grows
+// down from `sp`, so its lowest address is sp - size.
+#ifndef QUILL_CONTEXT_STACK_CONTEXT_HPP
+#define QUILL_CONTEXT_STACK_CONTEXT_HPP
+
+#include <quill/detail/config.hpp>
+
+#include <cstddef>
+
+namespace quill::context {
+
+struct stack_context {
+    std::size_t size;
+    void* sp;
+
+    QUILL_CONTEXT_DECL stack_context() noexcept;
+    stack_context(stack_context const&) noexcept = default;
+    stack_context(stack_context&&) noexcept = default;
+    QUILL_CONTEXT_DECL stack_context& operator=(stack_context const& other) noexcept;
+    QUILL_CONTEXT_DECL stack_context& operator=(stack_context&& other) noexcept;
+};
+
+} // namespace quill::context
+
+#endif
