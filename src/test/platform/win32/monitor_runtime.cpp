@@ -1,0 +1,81 @@
+// Time limit (a waitable timer), floating-point traps (the run-time's control
+// word) and the run-time's invalid-parameter handler of a monitored call.
+#include "test/monitor/monitor_platform.hpp"
+
+#include <quill/test/execution_monitor.hpp>
+
+#include <float.h>
+#include <stdlib.h>
+#include <windows.h>
+
+namespace quill::detail::monitor_platform {
+
+namespace {
+
+void __cdecl report_invalid_parameter(wchar_t const*, wchar_t const*, wchar_t const*, unsigned,
+                                      std::uintptr_t) {
+    invalid_parameter_detected();
+}
+
+// The trap set enabled in a control word (a cleared mask bit is an enabled trap).
+unsigned enabled_in(unsigned control_word) noexcept {
+    return ~control_word & _MCW_EM;
+}
+
+} // namespace
+
+call_timer::call_timer(std::uint32_t microseconds) noexcept {
+    if (microseconds == 0)
+        return;
+    HANDLE const timer = CreateWaitableTimerA(nullptr, TRUE, nullptr);
+    if (!timer)
+        return;
+    m_state = reinterpret_cast<std::uintptr_t>(timer);
+    LARGE_INTEGER due;
+    due.QuadPart = -static_cast<LONGLONG>(microseconds) * 10; // relative, 100 ns units
+    m_armed = SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != 0;
+}
+
+call_timer::~call_timer() {
+    if (m_state)
+        CloseHandle(reinterpret_cast<HANDLE>(m_state));
+}
+
+bool call_timer::expired() const noexcept {
+    return m_armed && WaitForSingleObject(reinterpret_cast<HANDLE>(m_state), 0) == WAIT_OBJECT_0;
+}
+
+invalid_parameter_scope::invalid_parameter_scope(bool install) noexcept : m_installed(install) {
+    if (install)
+        m_previous =
+            reinterpret_cast<void*>(_set_invalid_parameter_handler(&report_invalid_parameter));
+}
+
+invalid_parameter_scope::~invalid_parameter_scope() {
+    if (m_installed)
+        _set_invalid_parameter_handler(reinterpret_cast<_invalid_parameter_handler>(m_previous));
+}
+
+unsigned fp_enable(unsigned mask) noexcept {
+    _clearfp();
+    unsigned old_word = 0;
+    if (_controlfp_s(&old_word, 0, 0) != 0)
+        return fpe::invalid_state;
+    unsigned new_word = 0;
+    if (_controlfp_s(&new_word, old_word & ~mask, _MCW_EM) != 0)
+        return fpe::invalid_state;
+    return enabled_in(old_word);
+}
+
+unsigned fp_disable(unsigned mask) noexcept {
+    _clearfp();
+    unsigned old_word = 0;
+    if (_controlfp_s(&old_word, 0, 0) != 0)
+        return fpe::invalid_state;
+    unsigned new_word = 0;
+    if (_controlfp_s(&new_word, old_word | mask, _MCW_EM) != 0)
+        return fpe::invalid_state;
+    return enabled_in(old_word);
+}
+
+} // namespace quill::detail::monitor_platform

@@ -1,0 +1,186 @@
+// What a monitored call leaves behind: the caller's handlers, signal mask,
+// alternate stack and floating-point traps as they were, whether the call
+// returned, threw or faulted; and a monitor that still captures afterwards.
+#include "minitest.hpp"
+
+#include <quill/test/execution_monitor.hpp>
+
+#include <stdexcept>
+
+#if defined(_WIN32)
+#include <float.h>
+#include <stdlib.h>
+#else
+#include <cfenv>
+#include <csignal>
+#endif
+
+namespace {
+
+[[gnu::no_sanitize_undefined, gnu::noinline]] int write_null() {
+    *static_cast<int volatile*>(nullptr) = 1;
+    return 0;
+}
+
+int divide_by_zero() {
+    double volatile zero = 0.0;
+    double volatile quotient = 1.0 / zero;
+    return quotient > 0 ? 1 : 0;
+}
+
+[[gnu::noinline]] int recurse(int depth) {
+    char volatile frame[512];
+    frame[0] = static_cast<char>(depth);
+    int volatile opaque_depth = depth;
+    if (opaque_depth < 0)
+        return 0;
+    return recurse(depth + 1) + frame[0];
+}
+
+int overflow_stack() {
+    return recurse(0);
+}
+
+int throw_runtime_error() {
+    throw std::runtime_error("x");
+}
+
+int code_of(quill::execution_monitor& monitor, int (*body)()) {
+    try {
+        monitor.execute(body);
+    } catch (quill::execution_exception const& e) {
+        return static_cast<int>(e.failure());
+    }
+    return 0;
+}
+
+// Runs each kind of way out of a monitored call.
+void run_every_way_out(quill::execution_monitor& monitor) {
+    MINITEST_CHECK_EQUAL(monitor.execute([] { return 3; }), 3);
+    MINITEST_CHECK_EQUAL(code_of(monitor, &throw_runtime_error), 205);
+    MINITEST_CHECK_EQUAL(code_of(monitor, &write_null), 225);
+    MINITEST_CHECK_EQUAL(code_of(monitor, &divide_by_zero), 210);
+}
+
+#if defined(_WIN32)
+
+struct caller_state {
+    unsigned control_word = 0;
+    _invalid_parameter_handler invalid_parameter = nullptr;
+
+    static caller_state now() {
+        caller_state s;
+        _controlfp_s(&s.control_word, 0, 0);
+        s.invalid_parameter = _get_invalid_parameter_handler();
+        return s;
+    }
+    bool operator==(caller_state const& o) const {
+        return (control_word & _MCW_EM) == (o.control_word & _MCW_EM) &&
+               invalid_parameter == o.invalid_parameter;
+    }
+};
+
+void __cdecl callers_handler(wchar_t const*, wchar_t const*, wchar_t const*, unsigned,
+                             std::uintptr_t) {}
+
+void set_up_caller_state() {
+    _set_invalid_parameter_handler(&callers_handler);
+    quill::fpe::enable(_EM_INVALID);
+}
+
+#else
+
+constexpr int signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
+// The C library adds its signal-return trampoline (SA_RESTORER) to every
+// action it installs, also when putting back a default one.
+constexpr int restorer_flag = 0x04000000;
+
+void callers_handler(int, siginfo_t*, void*) {}
+
+struct caller_state {
+    struct sigaction actions[6];
+    sigset_t mask;
+    stack_t alt_stack;
+    int traps;
+
+    static caller_state now() {
+        caller_state s;
+        for (int i = 0; i < 6; ++i)
+            sigaction(signals[i], nullptr, &s.actions[i]);
+        sigprocmask(SIG_BLOCK, nullptr, &s.mask);
+        sigaltstack(nullptr, &s.alt_stack);
+        s.traps = fegetexcept();
+        return s;
+    }
+    bool operator==(caller_state const& o) const {
+        for (int i = 0; i < 6; ++i) {
+            if (actions[i].sa_sigaction != o.actions[i].sa_sigaction ||
+                (actions[i].sa_flags & ~restorer_flag) != (o.actions[i].sa_flags & ~restorer_flag))
+                return false;
+        }
+        for (int sig = 1; sig < 32; ++sig)
+            if (sigismember(&mask, sig) != sigismember(&o.mask, sig))
+                return false;
+        return alt_stack.ss_sp == o.alt_stack.ss_sp && alt_stack.ss_flags == o.alt_stack.ss_flags &&
+               traps == o.traps;
+    }
+};
+
+void set_up_caller_state() {
+    struct sigaction action = {};
+    action.sa_sigaction = &callers_handler;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGILL, &action, nullptr);
+    sigset_t blocked;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, nullptr);
+    feenableexcept(FE_INVALID);
+}
+
+#endif
+
+} // namespace
+
+MINITEST_CASE(every_way_out_restores_the_callers_state) {
+    set_up_caller_state();
+    caller_state const before = caller_state::now();
+    quill::execution_monitor monitor;
+    monitor.detect_fp_exceptions = _EM_ZERODIVIDE;
+    run_every_way_out(monitor);
+    MINITEST_CHECK(caller_state::now() == before);
+    quill::fpe::disable(_MCW_EM);
+}
+
+MINITEST_CASE(a_monitor_captures_again_after_a_fault) {
+    quill::execution_monitor monitor;
+    MINITEST_CHECK_EQUAL(code_of(monitor, &write_null), 225);
+    MINITEST_CHECK_EQUAL(code_of(monitor, &write_null), 225);
+    MINITEST_CHECK_EQUAL(monitor.execute([] { return 9; }), 9);
+}
+
+MINITEST_CASE(a_second_stack_overflow_is_captured_too) {
+    quill::execution_monitor monitor;
+    MINITEST_CHECK_EQUAL(code_of(monitor, &overflow_stack), 225);
+    MINITEST_CHECK_EQUAL(code_of(monitor, &overflow_stack), 225);
+}
+
+MINITEST_CASE(a_nested_monitor_captures_its_own_fault) {
+    quill::execution_monitor outer;
+    quill::execution_monitor inner;
+    int const result = outer.execute([&inner] { return code_of(inner, &write_null) + 1; });
+    MINITEST_CHECK_EQUAL(result, 226);
+    MINITEST_CHECK_EQUAL(code_of(outer, &write_null), 225);
+}
+
+MINITEST_CASE(fpe_enable_and_disable_report_the_previous_set) {
+    quill::fpe::disable(_MCW_EM);
+    MINITEST_CHECK_EQUAL(quill::fpe::enable(_EM_ZERODIVIDE | _EM_OVERFLOW), 0u);
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(_EM_OVERFLOW),
+                         unsigned(_EM_ZERODIVIDE | _EM_OVERFLOW));
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(_MCW_EM), unsigned(_EM_ZERODIVIDE));
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(_MCW_EM), 0u);
+}
+
+MINITEST_MAIN()
