@@ -82,7 +82,9 @@ public:
               class = std::enable_if_t<!std::is_same_v<D, function> &&
                                        std::is_invocable_r_v<R, D&, Args...>>>
     function(F&& f) { // NOLINT(google-explicit-constructor)
-        if constexpr (std::is_pointer_v<D> || std::is_member_pointer_v<D>) {
+        // A null pointer makes an empty function; a function name never is null.
+        using given = std::remove_reference_t<F>;
+        if constexpr (std::is_pointer_v<given> || std::is_member_pointer_v<given>) {
             if (f == nullptr)
                 return;
         }

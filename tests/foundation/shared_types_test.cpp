@@ -105,6 +105,17 @@ MINITEST_CASE(function_calls_copies_and_moves_its_target) {
     MINITEST_CHECK(!quill::function<int()>(null_pointer));
 }
 
+namespace {
+int forty_two() { return 42; }
+} // namespace
+
+MINITEST_CASE(function_holds_a_plain_function) {
+    quill::function<int()> by_name = forty_two;
+    quill::function<int()> by_pointer = &forty_two;
+    MINITEST_CHECK_EQUAL(by_name(), 42);
+    MINITEST_CHECK_EQUAL(by_pointer(), 42);
+}
+
 MINITEST_CASE(function_destroys_its_target_once) {
     auto tracker = std::make_shared<int>(0);
     {
