@@ -1,0 +1,64 @@
+// The scheduling algorithm of a thread: it keeps the ready fibers, picks the
+// next one to run and puts the thread to sleep while none is ready.
+#ifndef QUILL_FIBER_ALGO_ALGORITHM_HPP
+#define QUILL_FIBER_ALGO_ALGORITHM_HPP
+
+#include <quill/detail/config.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+namespace quill::fibers {
+
+class context;
+class fiber_properties;
+
+namespace algo {
+
+class QUILL_FIBERS_DECL algorithm {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+
+    algorithm() noexcept = default;
+    algorithm(algorithm const&) = delete;
+    algorithm& operator=(algorithm const&) = delete;
+    virtual ~algorithm();
+
+    // `ctx` has become ready.
+    virtual void awakened(context* ctx) noexcept = 0;
+    // Removes and returns the next context to run, or null.
+    virtual context* pick_next() noexcept = 0;
+    virtual bool has_ready_fibers() const noexcept = 0;
+    // Nothing is ready: the thread may sleep until `deadline` (the largest
+    // time point: no deadline) or until notify().
+    virtual void suspend_until(time_point const& deadline) = 0;
+    // Wakes a thread sleeping in suspend_until; callable from any thread.
+    virtual void notify() = 0;
+
+    friend void intrusive_ptr_add_ref(algorithm* a) noexcept {
+        a->use_count_.fetch_add(1, std::memory_order_relaxed);
+    }
+    friend void intrusive_ptr_release(algorithm* a) noexcept {
+        if (a->use_count_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete a;
+    }
+
+private:
+    std::atomic<std::uint64_t> use_count_{0};
+};
+
+// An algorithm that reads per-fiber properties.
+class QUILL_FIBERS_DECL algorithm_with_properties_base : public algorithm {
+public:
+    // A ready fiber's properties changed.
+    virtual void properties_changed(context* ctx, fiber_properties* props) noexcept = 0;
+
+    static fiber_properties* get_properties(context* ctx) noexcept;
+    static void set_properties(context* ctx, fiber_properties* props) noexcept;
+};
+
+} // namespace algo
+} // namespace quill::fibers
+
+#endif

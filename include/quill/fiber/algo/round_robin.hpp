@@ -1,0 +1,35 @@
+// The default algorithm: one private first-in first-out queue per thread.
+#ifndef QUILL_FIBER_ALGO_ROUND_ROBIN_HPP
+#define QUILL_FIBER_ALGO_ROUND_ROBIN_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/algo/algorithm.hpp>
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/hooks.hpp>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace quill::fibers::algo {
+
+class QUILL_FIBERS_DECL round_robin final : public algorithm {
+public:
+    round_robin() noexcept;
+    ~round_robin() override;
+
+    void awakened(context* ctx) noexcept override;
+    context* pick_next() noexcept override;
+    bool has_ready_fibers() const noexcept override;
+    void suspend_until(time_point const& deadline) override;
+    void notify() override;
+
+private:
+    detail::intrusive_list<context, context::ready_traits> rqueue_;
+    std::mutex mtx_;
+    std::condition_variable cnd_;
+    bool flag_ = false;
+};
+
+} // namespace quill::fibers::algo
+
+#endif

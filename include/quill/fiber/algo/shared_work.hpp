@@ -1,0 +1,45 @@
+// One process-wide first-in first-out queue shared by every thread that
+// installs this algorithm: a ready fiber runs on whichever of them picks it
+// first. Main and dispatcher contexts stay on their threads, in a local queue
+// served when the shared one is empty.
+#ifndef QUILL_FIBER_ALGO_SHARED_WORK_HPP
+#define QUILL_FIBER_ALGO_SHARED_WORK_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/algo/algorithm.hpp>
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/hooks.hpp>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace quill::fibers::algo {
+
+class QUILL_FIBERS_DECL shared_work final : public algorithm {
+public:
+    shared_work() noexcept;
+    // `suspend` false: an idle thread polls instead of sleeping.
+    explicit shared_work(bool suspend) noexcept;
+    ~shared_work() override;
+
+    void awakened(context* ctx) noexcept override;
+    context* pick_next() noexcept override;
+    bool has_ready_fibers() const noexcept override;
+    void suspend_until(time_point const& deadline) override;
+    void notify() override;
+
+private:
+    static std::deque<context*> rqueue_;
+    static std::mutex rqueue_mtx_;
+
+    detail::intrusive_list<context, context::ready_traits> local_queue_;
+    std::mutex mtx_;
+    std::condition_variable cnd_;
+    bool flag_ = false;
+    bool suspend_ = false;
+};
+
+} // namespace quill::fibers::algo
+
+#endif

@@ -1,0 +1,82 @@
+// One ready queue per thread; a thread that runs out of work steals the oldest
+// fiber of a randomly chosen other thread. All `thread_count` threads must
+// construct their instance: construction returns once all of them exist.
+#ifndef QUILL_FIBER_ALGO_WORK_STEALING_HPP
+#define QUILL_FIBER_ALGO_WORK_STEALING_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/algo/algorithm.hpp>
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/intrusive_ptr.hpp>
+#include <quill/fiber/detail/spinlock_ttas.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace quill::fibers::algo {
+
+class QUILL_FIBERS_DECL work_stealing final : public algorithm {
+public:
+    // Throws fiber_error (invalid_argument) for a zero `thread_count` and for
+    // more instances than the first one's `thread_count` over the process.
+    work_stealing(std::uint32_t thread_count, bool suspend = false);
+    ~work_stealing() override;
+
+    void awakened(context* ctx) noexcept override;
+    context* pick_next() noexcept override;
+    bool has_ready_fibers() const noexcept override;
+    void suspend_until(time_point const& deadline) override;
+    void notify() override;
+
+    // Takes the oldest ready fiber unless it must stay on this thread.
+    virtual context* steal() noexcept;
+
+    static void init_(std::uint32_t thread_count,
+                      std::vector<detail::intrusive_ptr<work_stealing>>& schedulers);
+
+private:
+    // A growable ring of ready contexts, guarded by its own lock because other
+    // threads steal from it.
+    class ready_ring {
+    public:
+        ready_ring();
+        ready_ring(ready_ring const&) = delete;
+        ready_ring& operator=(ready_ring const&) = delete;
+        ~ready_ring();
+
+        void push(context* ctx);
+        context* pop() noexcept;
+        context* steal() noexcept;
+        bool empty() const noexcept;
+
+    private:
+        bool empty_() const noexcept { return cidx_ == pidx_; }
+        bool full_() const noexcept { return (pidx_ + 1) % capacity_ == cidx_; }
+        void grow_();
+
+        mutable detail::spinlock_ttas lock_;
+        std::size_t pidx_ = 0;
+        std::size_t cidx_ = 0;
+        std::size_t capacity_ = 4096;
+        context** slots_;
+    };
+
+    static std::atomic<std::uint32_t> counter_;
+    static std::vector<detail::intrusive_ptr<work_stealing>> schedulers_;
+
+    std::uint32_t id_;
+    std::uint32_t thread_count_;
+    ready_ring rqueue_;
+    std::mutex mtx_;
+    std::condition_variable cnd_;
+    bool flag_ = false;
+    bool suspend_;
+};
+
+} // namespace quill::fibers::algo
+
+#endif

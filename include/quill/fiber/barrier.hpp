@@ -1,0 +1,33 @@
+// A reusable barrier for fibers: the count-th wait() of a cycle releases all
+// waiters of the cycle and returns true; the others return false.
+#ifndef QUILL_FIBER_BARRIER_HPP
+#define QUILL_FIBER_BARRIER_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/condition_variable.hpp>
+#include <quill/fiber/mutex.hpp>
+
+#include <cstddef>
+
+namespace quill::fibers {
+
+class QUILL_FIBERS_DECL barrier {
+public:
+    // fiber_error (invalid_argument) for a zero count.
+    explicit barrier(std::size_t count);
+    barrier(barrier const&) = delete;
+    barrier& operator=(barrier const&) = delete;
+
+    bool wait();
+
+private:
+    std::size_t initial_;
+    std::size_t current_;
+    std::size_t cycle_ = 0;
+    mutex mtx_;
+    condition_variable cond_;
+};
+
+} // namespace quill::fibers
+
+#endif

@@ -1,0 +1,238 @@
+// The control block of one fiber.
+//
+// A context holds the fiber's suspended machine context, the scheduler it is
+// attached to, one hook for each queue that can hold it (so queueing never
+// allocates), the fibers waiting to join it, its fiber-specific storage and
+// its scheduling properties. Each thread has one main context (its own stack)
+// and one dispatcher context (the scheduler's loop); user fibers are worker
+// contexts, each on a stack of its own.
+//
+// Every switch follows one pattern: the running context makes the target the
+// thread's active context and resumes it with a short function run on the
+// target's stack, which stores the running context's continuation in its
+// `continuation` field. So a context's continuation is set exactly while it
+// is suspended.
+#ifndef QUILL_FIBER_CONTEXT_HPP
+#define QUILL_FIBER_CONTEXT_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/detail/continuation.hpp>
+#include <quill/fiber/detail/fiber_record.hpp>
+#include <quill/fiber/detail/fss.hpp>
+#include <quill/fiber/detail/hooks.hpp>
+#include <quill/fiber/detail/intrusive_ptr.hpp>
+#include <quill/fiber/detail/ordered_tree.hpp>
+#include <quill/fiber/detail/spinlock_ttas.hpp>
+#include <quill/fiber/waker.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <mutex>
+
+namespace quill::fibers {
+
+class scheduler;
+class fiber_properties;
+
+enum class launch : std::uint32_t { immediate = 0, queued = 1 };
+
+class QUILL_FIBERS_DECL context {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+
+    enum type : std::uint32_t {
+        worker_context = 1,
+        main_context = 2,
+        dispatcher_context = 4,
+        thread_bound = main_context | dispatcher_context
+    };
+
+    class id {
+    public:
+        id() noexcept = default;
+        explicit id(context const* ctx) noexcept : ctx_(ctx) {}
+        explicit operator bool() const noexcept { return ctx_ != nullptr; }
+        friend auto operator<=>(id const&, id const&) noexcept = default;
+        friend bool operator==(id const&, id const&) noexcept = default;
+        std::uintptr_t value() const noexcept { return reinterpret_cast<std::uintptr_t>(ctx_); }
+
+        template <class CharT, class Traits>
+        friend std::basic_ostream<CharT, Traits>& operator<<(std::basic_ostream<CharT, Traits>& os,
+                                                             id const& i) {
+            return os << static_cast<void const*>(i.ctx_);
+        }
+
+    private:
+        context const* ctx_ = nullptr;
+    };
+
+    context(std::uint64_t initial_count, type t, launch policy) noexcept;
+    context(context const&) = delete;
+    context& operator=(context const&) = delete;
+    virtual ~context();
+
+    // The thread's running context; the first call on a thread sets up the
+    // thread's main context, scheduler and dispatcher.
+    static context* active();
+    static void reset_active() noexcept;
+
+    id get_id() const noexcept { return id(this); }
+    scheduler* get_scheduler() const noexcept { return scheduler_; }
+    bool is_resumable() const noexcept { return static_cast<bool>(continuation_); }
+    bool is_context(type t) const noexcept { return (type_ & t) != 0; }
+    launch get_policy() const noexcept { return policy_; }
+    fiber_properties* get_properties() const noexcept { return properties_; }
+    void set_properties(fiber_properties* props) noexcept;
+
+    waker create_waker() noexcept {
+        return {this, waker_epoch_.fetch_add(1, std::memory_order_acq_rel) + 1};
+    }
+    // Makes this context ready if `epoch` is still its wake-up generation.
+    bool wake(std::uint64_t epoch) noexcept;
+
+    // Switch to this context; the running one is suspended. The switching
+    // operations are not noexcept: unwinding a suspended fiber passes through
+    // them.
+    void resume();
+    // ... and releases `lk` once the running one has left its stack.
+    void resume(std::unique_lock<detail::spinlock_ttas>& lk);
+    // ... and makes `ready_ctx` ready once the running one has left its stack.
+    void resume(context* ready_ctx);
+    // Switch to this context; returns the continuation that the switch back
+    // hands over.
+    quill::context::fiber suspend_with_cc();
+
+    void suspend();
+    void suspend(std::unique_lock<detail::spinlock_ttas>& lk);
+    void join();
+    void yield();
+    quill::context::fiber terminate();
+    bool wait_until(time_point const& deadline);
+    bool wait_until(time_point const& deadline, std::unique_lock<detail::spinlock_ttas>& lk,
+                    waker&& w);
+    // Makes `ctx` ready on its own scheduler, from whichever thread.
+    void schedule(context* ctx) noexcept;
+    void attach(context* ctx) noexcept;
+    void detach() noexcept;
+
+    void* get_fss_data(void const* key) const;
+    void set_fss_data(void const* key, detail::intrusive_ptr<detail::fss_cleanup_function> cleanup,
+                      void* data, bool cleanup_existing);
+
+    bool worker_is_linked() const noexcept { return worker_hook_.is_linked(); }
+    bool ready_is_linked() const noexcept { return ready_hook_.is_linked(); }
+    bool remote_ready_is_linked() const noexcept { return remote_ready_hook_ != nullptr; }
+    bool sleep_is_linked() const noexcept { return sleep_hook_.is_linked(); }
+    bool terminated_is_linked() const noexcept { return terminated_hook_ != nullptr; }
+    void worker_unlink() noexcept { worker_hook_.unlink(); }
+    void ready_unlink() noexcept { ready_hook_.unlink(); }
+    void sleep_unlink() noexcept {
+        if (sleep_hook_.is_linked())
+            detail::ordered_tree::erase(&sleep_hook_);
+    }
+
+    friend void intrusive_ptr_add_ref(context* ctx) noexcept {
+        ctx->use_count_.fetch_add(1, std::memory_order_relaxed);
+    }
+    friend void intrusive_ptr_release(context* ctx) noexcept {
+        if (ctx->use_count_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            release_last_(ctx);
+    }
+
+    // Hook access for the queues that hold contexts.
+    struct ready_traits {
+        static detail::list_hook* hook(context* c) noexcept { return &c->ready_hook_; }
+        static context* owner(detail::list_hook* h) noexcept;
+    };
+    struct worker_traits {
+        static detail::list_hook* hook(context* c) noexcept { return &c->worker_hook_; }
+        static context* owner(detail::list_hook* h) noexcept;
+    };
+    struct sleep_traits {
+        static detail::tree_hook* hook(context* c) noexcept { return &c->sleep_hook_; }
+        static context* owner(detail::tree_hook* h) noexcept;
+        static context const* owner(detail::tree_hook const* h) noexcept;
+    };
+
+private:
+    friend class scheduler;
+    struct switcher;
+    friend struct switcher;
+    friend struct detail::context_starter;
+
+    struct fss_data {
+        void* data = nullptr;
+        detail::intrusive_ptr<detail::fss_cleanup_function> cleanup;
+
+        void do_cleanup() {
+            if (cleanup)
+                (*cleanup)(data);
+        }
+    };
+
+    static void release_last_(context* ctx) noexcept;
+
+    std::atomic<std::uint64_t> use_count_;
+    context* remote_ready_hook_ = nullptr;
+    detail::spinlock_ttas wait_lock_;
+    bool terminated_ = false;
+    wait_queue waiters_;
+    std::atomic<std::uint64_t> waker_epoch_{0};
+    scheduler* scheduler_ = nullptr;
+    std::map<void const*, fss_data> fss_data_;
+    detail::tree_hook sleep_hook_;
+    waker sleep_waker_;
+    detail::list_hook ready_hook_;
+    context* terminated_hook_ = nullptr;
+    detail::list_hook worker_hook_;
+    fiber_properties* properties_ = nullptr;
+    quill::context::fiber continuation_;
+    time_point sleep_deadline_ = time_point::max();
+    type type_;
+    launch policy_;
+};
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+
+inline context* context::ready_traits::owner(detail::list_hook* h) noexcept {
+    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, ready_hook_));
+}
+
+inline context* context::worker_traits::owner(detail::list_hook* h) noexcept {
+    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, worker_hook_));
+}
+
+inline context* context::sleep_traits::owner(detail::tree_hook* h) noexcept {
+    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, sleep_hook_));
+}
+
+inline context const* context::sleep_traits::owner(detail::tree_hook const* h) noexcept {
+    return reinterpret_cast<context const*>(reinterpret_cast<char const*>(h) -
+                                            offsetof(context, sleep_hook_));
+}
+
+#pragma GCC diagnostic pop
+
+// The thread's own context: it is never switched to a new stack.
+class QUILL_FIBERS_DECL main_context final : public context {
+public:
+    main_context() noexcept;
+    ~main_context() override;
+};
+
+// The context of the scheduler's dispatch loop, on a stack of its own.
+class QUILL_FIBERS_DECL dispatcher_context final : public context {
+public:
+    dispatcher_context() noexcept;
+    ~dispatcher_context() override;
+};
+
+} // namespace quill::fibers
+
+#endif

@@ -1,0 +1,101 @@
+// quill::fibers::fiber: the handle of a user fiber, move-only like
+// std::thread. A fiber runs its function with its arguments (copied) on a
+// stack of its own; with launch::queued (the default) it is made ready and the
+// launcher continues, with launch::immediate it runs at once and the launcher
+// is made ready. A joinable handle must be joined or detached before it is
+// destroyed or assigned to; otherwise the program terminates.
+#ifndef QUILL_FIBER_FIBER_HPP
+#define QUILL_FIBER_FIBER_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/fiber_record.hpp>
+#include <quill/fiber/detail/intrusive_ptr.hpp>
+#include <quill/fiber/fixedsize_stack.hpp>
+
+#include <functional>
+#include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+namespace quill::fibers {
+
+class QUILL_FIBERS_DECL fiber {
+public:
+    using id = context::id;
+
+    fiber() noexcept = default;
+
+    template <class Fn, class... Args>
+    requires(!std::is_same_v<std::remove_cvref_t<Fn>, fiber> &&
+             !std::is_same_v<std::remove_cvref_t<Fn>, launch> &&
+             !std::is_same_v<std::remove_cvref_t<Fn>,
+                             std::allocator_arg_t>) explicit fiber(Fn&& fn, Args&&... args)
+        : fiber(launch::queued, std::allocator_arg, fixedsize_stack(), std::forward<Fn>(fn),
+                std::forward<Args>(args)...) {}
+
+    template <class Fn, class... Args>
+    requires(!std::is_same_v<std::remove_cvref_t<Fn>, std::allocator_arg_t>)
+        fiber(launch policy, Fn&& fn, Args&&... args)
+        : fiber(policy, std::allocator_arg, fixedsize_stack(), std::forward<Fn>(fn),
+                std::forward<Args>(args)...) {}
+
+    template <class StackAlloc, class Fn, class... Args>
+    fiber(std::allocator_arg_t, StackAlloc&& salloc, Fn&& fn, Args&&... args)
+        : fiber(launch::queued, std::allocator_arg, std::forward<StackAlloc>(salloc),
+                std::forward<Fn>(fn), std::forward<Args>(args)...) {}
+
+    template <class StackAlloc, class Fn, class... Args>
+    fiber(launch policy, std::allocator_arg_t, StackAlloc&& salloc, Fn&& fn, Args&&... args)
+        : impl_(make_worker_(policy, std::forward<StackAlloc>(salloc), std::forward<Fn>(fn),
+                             std::forward<Args>(args)...),
+                false) {
+        start_();
+    }
+
+    ~fiber();
+    fiber(fiber&& other) noexcept : impl_(std::move(other.impl_)) {}
+    fiber& operator=(fiber&& other) noexcept;
+    fiber(fiber const&) = delete;
+    fiber& operator=(fiber const&) = delete;
+
+    bool joinable() const noexcept { return static_cast<bool>(impl_); }
+    id get_id() const noexcept { return impl_ ? impl_->get_id() : id(); }
+    void swap(fiber& other) noexcept { impl_.swap(other.impl_); }
+
+    // Waits for the fiber to end. fiber_error: joining oneself
+    // (resource_deadlock_would_occur), an empty handle (invalid_argument).
+    void join();
+    // Lets the fiber run on without a handle. fiber_error for an empty one.
+    void detach();
+
+private:
+    template <class StackAlloc, class Fn, class... Args>
+    static context* make_worker_(launch policy, StackAlloc&& salloc, Fn&& fn, Args&&... args) {
+        auto body = [call = std::tuple<std::decay_t<Fn>, std::decay_t<Args>...>(
+                         std::forward<Fn>(fn), std::forward<Args>(args)...)](
+                        quill::context::fiber&&) mutable -> quill::context::fiber {
+            std::apply([](auto& f, auto&... a) { std::invoke(std::move(f), std::move(a)...); },
+                       call);
+            return context::active()->terminate();
+        };
+        // Two references: the scheduler drops one when the fiber has ended,
+        // the handle the other (adopted by impl_).
+        return detail::make_context_on_stack<context>(std::decay_t<StackAlloc>(salloc),
+                                                      std::move(body), std::uint64_t{2},
+                                                      context::worker_context, policy);
+    }
+
+    void start_();
+
+    detail::intrusive_ptr<context> impl_;
+};
+
+inline void swap(fiber& a, fiber& b) noexcept {
+    a.swap(b);
+}
+
+} // namespace quill::fibers
+
+#endif

@@ -1,0 +1,66 @@
+// fiber_specific_ptr<T>: one pointer per fiber, like thread_specific_ptr for
+// threads. A fiber's value is cleaned up (deleted, or passed to the given
+// function) when the fiber ends or when it is replaced through reset().
+#ifndef QUILL_FIBER_FSS_HPP
+#define QUILL_FIBER_FSS_HPP
+
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/fss.hpp>
+#include <quill/fiber/detail/intrusive_ptr.hpp>
+
+namespace quill::fibers {
+
+template <class T>
+class fiber_specific_ptr {
+public:
+    using element_type = T;
+
+    fiber_specific_ptr() : cleanup_(new default_cleanup()) {}
+    // `fn` cleans up instead of delete; null: values are never cleaned up.
+    explicit fiber_specific_ptr(void (*fn)(T*)) : cleanup_(fn ? new custom_cleanup(fn) : nullptr) {}
+    // Cleans up the calling fiber's value (other fibers keep theirs).
+    ~fiber_specific_ptr() {
+        // Only a value of its own: an entry for a fiber that never had one
+        // would outlive this object's address.
+        context* active = context::active();
+        if (active && active->get_fss_data(this))
+            active->set_fss_data(this, cleanup_, nullptr, true);
+    }
+    fiber_specific_ptr(fiber_specific_ptr const&) = delete;
+    fiber_specific_ptr& operator=(fiber_specific_ptr const&) = delete;
+
+    T* get() const { return static_cast<T*>(context::active()->get_fss_data(this)); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+
+    // Gives up the calling fiber's value without cleaning it up.
+    T* release() {
+        T* value = get();
+        context::active()->set_fss_data(this, cleanup_, nullptr, false);
+        return value;
+    }
+    // Replaces the calling fiber's value, cleaning up the old one.
+    void reset(T* value = nullptr) {
+        if (get() != value)
+            context::active()->set_fss_data(this, cleanup_, value, true);
+    }
+
+private:
+    struct default_cleanup final : detail::fss_cleanup_function {
+        void operator()(void* data) override { delete static_cast<T*>(data); }
+    };
+    struct custom_cleanup final : detail::fss_cleanup_function {
+        explicit custom_cleanup(void (*f)(T*)) noexcept : fn(f) {}
+        void operator()(void* data) override {
+            if (data)
+                fn(static_cast<T*>(data));
+        }
+        void (*fn)(T*);
+    };
+
+    detail::intrusive_ptr<detail::fss_cleanup_function> cleanup_;
+};
+
+} // namespace quill::fibers
+
+#endif

@@ -1,0 +1,37 @@
+// Per-fiber scheduling properties, owned by the fiber's context. A
+// properties-aware algorithm creates them and is told when they change.
+#ifndef QUILL_FIBER_PROPERTIES_HPP
+#define QUILL_FIBER_PROPERTIES_HPP
+
+#include <quill/detail/config.hpp>
+
+namespace quill::fibers {
+
+class context;
+
+namespace algo {
+class algorithm;
+}
+
+class QUILL_SYMBOL_VISIBLE fiber_properties {
+public:
+    explicit fiber_properties(context* ctx) noexcept : ctx_(ctx) {}
+    fiber_properties(fiber_properties const&) noexcept = default;
+    fiber_properties& operator=(fiber_properties const&) noexcept = default;
+    QUILL_FIBERS_DECL virtual ~fiber_properties();
+
+    void set_algorithm(algo::algorithm* algo) noexcept { algo_ = algo; }
+
+protected:
+    // Call after changing a property: a ready fiber is re-sorted at once, any
+    // other one when it next becomes ready.
+    QUILL_FIBERS_DECL void notify() noexcept;
+
+private:
+    context* ctx_;
+    algo::algorithm* algo_ = nullptr;
+};
+
+} // namespace quill::fibers
+
+#endif

@@ -1,0 +1,73 @@
+// The per-thread scheduler: the thread's queues (sleeping fibers, fibers made
+// ready by other threads, terminated fibers, every attached worker), the
+// scheduling algorithm that keeps the ready queue, and the dispatch loop that
+// runs on the dispatcher context. Only schedule_from_remote may be called
+// from another thread.
+#ifndef QUILL_FIBER_SCHEDULER_HPP
+#define QUILL_FIBER_SCHEDULER_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/fiber/algo/algorithm.hpp>
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/continuation.hpp>
+#include <quill/fiber/detail/hooks.hpp>
+#include <quill/fiber/detail/intrusive_ptr.hpp>
+#include <quill/fiber/detail/ordered_tree.hpp>
+#include <quill/fiber/detail/spinlock_ttas.hpp>
+
+#include <chrono>
+#include <mutex>
+
+namespace quill::fibers {
+
+class QUILL_FIBERS_DECL scheduler {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+
+    scheduler();
+    scheduler(scheduler const&) = delete;
+    scheduler& operator=(scheduler const&) = delete;
+    // Runs the attached workers to completion, then releases the dispatcher.
+    virtual ~scheduler();
+
+    void attach_main_context(context* main) noexcept;
+    void attach_dispatcher_context(detail::intrusive_ptr<context> dispatcher) noexcept;
+    void attach_worker_context(context* ctx) noexcept;
+    void detach_worker_context(context* ctx) noexcept;
+
+    void schedule(context* ctx) noexcept;
+    void schedule_from_remote(context* ctx) noexcept;
+
+    quill::context::fiber dispatch();
+    quill::context::fiber terminate(std::unique_lock<detail::spinlock_ttas>& lk, context* ctx);
+    // Inline: every frame live across a switch costs a mispredicted return.
+    void yield(context* ctx) { algo_->pick_next()->resume(ctx); }
+    bool wait_until(context* ctx, time_point const& deadline);
+    bool wait_until(context* ctx, time_point const& deadline,
+                    std::unique_lock<detail::spinlock_ttas>& lk, waker&& w);
+    void suspend() { algo_->pick_next()->resume(); }
+    void suspend(std::unique_lock<detail::spinlock_ttas>& lk) { algo_->pick_next()->resume(lk); }
+
+    bool has_ready_fibers() const noexcept;
+    void set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept;
+
+private:
+    void release_terminated_() noexcept;
+    void remote_ready2ready_() noexcept;
+    void sleep2ready_() noexcept;
+    static bool sleeps_before_(detail::tree_hook const* a, detail::tree_hook const* b) noexcept;
+
+    detail::spinlock_ttas remote_ready_lock_;
+    detail::intrusive_slist<context, &context::remote_ready_hook_> remote_ready_queue_;
+    detail::intrusive_ptr<algo::algorithm> algo_;
+    detail::ordered_tree sleep_queue_;
+    detail::intrusive_list<context, context::worker_traits> worker_queue_;
+    detail::intrusive_slist<context, &context::terminated_hook_> terminated_queue_;
+    detail::intrusive_ptr<context> dispatcher_ctx_;
+    context* main_ctx_ = nullptr;
+    bool shutdown_ = false;
+};
+
+} // namespace quill::fibers
+
+#endif

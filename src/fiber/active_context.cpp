@@ -1,0 +1,70 @@
+// The thread's active context and the start-up that gives a thread its main
+// context, scheduler and dispatcher on first use.
+#include "detail/active.hpp"
+#include "detail/thread_state.hpp"
+
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/fiber_record.hpp>
+#include <quill/fiber/fixedsize_stack.hpp>
+#include <quill/fiber/scheduler.hpp>
+
+#include <utility>
+
+namespace quill::fibers {
+
+namespace {
+
+void start_thread(detail::thread_state& state) {
+    if (state.init_count++ != 0)
+        return;
+    auto* main = new main_context();
+    auto* sched = new scheduler();
+    sched->attach_main_context(main);
+    auto* dispatcher = detail::make_context_on_stack<dispatcher_context>(
+        fixedsize_stack(), [sched](quill::context::fiber&&) { return sched->dispatch(); });
+    sched->attach_dispatcher_context(detail::intrusive_ptr<context>(dispatcher));
+    state.active = main;
+}
+
+// At thread exit: the scheduler runs the remaining fibers to their end.
+void end_thread(detail::thread_state& state) {
+    if (--state.init_count != 0)
+        return;
+    context* main = state.active;
+    delete main->get_scheduler();
+    delete main;
+}
+
+} // namespace
+
+namespace {
+
+[[gnu::noinline, gnu::cold]] context* first_use(detail::thread_state& state) {
+    state.started = true;
+    start_thread(state);
+    detail::call_at_thread_exit(&end_thread);
+    return state.active;
+}
+
+} // namespace
+
+context* context::active() {
+    detail::thread_state& state = detail::current_thread_state();
+    if (state.started) [[likely]]
+        return state.active;
+    return first_use(state);
+}
+
+void context::reset_active() noexcept {
+    detail::current_thread_state().active = nullptr;
+}
+
+namespace detail {
+
+context* exchange_active(context* ctx) noexcept {
+    return std::exchange(current_thread_state().active, ctx);
+}
+
+} // namespace detail
+
+} // namespace quill::fibers

@@ -1,0 +1,214 @@
+#include "detail/active.hpp"
+#include "detail/switching.hpp"
+
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/properties.hpp>
+#include <quill/fiber/scheduler.hpp>
+
+#include <cstddef>
+#include <utility>
+
+namespace quill::fibers {
+
+// The functions run on the target's stack by each kind of switch. The first
+// thing each does is to store the suspended context's continuation, so that it
+// is set before anyone can see the context as ready.
+struct context::switcher {
+    struct record {
+        context* prev;
+        void* extra;
+    };
+
+    static void store(detail::fcontext_transfer t) noexcept {
+        static_cast<record*>(t.data)->prev->continuation_ = detail::arrived_from(t.from);
+    }
+
+    static detail::fcontext_transfer plain(detail::fcontext_transfer t) {
+        store(t);
+        return {nullptr, nullptr};
+    }
+
+    static detail::fcontext_transfer unlock(detail::fcontext_transfer t) {
+        store(t);
+        auto* lk = static_cast<std::unique_lock<detail::spinlock_ttas>*>(
+            static_cast<record*>(t.data)->extra);
+        // Mark the unique_lock as not owning before freeing the lock itself:
+        // once the lock is free, the suspended fiber may run elsewhere and use
+        // its unique_lock.
+        detail::spinlock_ttas* lock = lk->release();
+        *lk = std::unique_lock<detail::spinlock_ttas>(*lock, std::defer_lock);
+        lock->unlock();
+        return {nullptr, nullptr};
+    }
+
+    static detail::fcontext_transfer make_ready(detail::fcontext_transfer t) {
+        store(t);
+        auto* ready = static_cast<context*>(static_cast<record*>(t.data)->extra);
+        scheduler* here = context::active()->get_scheduler();
+        if (here == ready->scheduler_)
+            here->schedule(ready);
+        else
+            ready->scheduler_->schedule_from_remote(ready);
+        return {nullptr, nullptr};
+    }
+
+    static quill::context::fiber run(context* target, void* extra,
+                                     detail::fcontext_ontop_function fn) {
+        record r{detail::exchange_active(target), extra};
+        detail::fcontext_transfer const t =
+            detail::ontop_to(std::move(target->continuation_), &r, fn);
+        return detail::arrived_from(t.from);
+    }
+};
+
+context::context(std::uint64_t initial_count, type t, launch policy) noexcept
+    : use_count_(initial_count), type_(t), policy_(policy) {}
+
+context::~context() {
+    {
+        std::lock_guard<detail::spinlock_ttas> lk(wait_lock_);
+        delete properties_;
+        properties_ = nullptr;
+    }
+    if (continuation_) {
+        quill::context::fiber suspended = std::move(continuation_);
+    }
+    worker_unlink();
+    ready_unlink();
+    sleep_unlink();
+    fss_data_.clear();
+    // `waiters_` unlinks its remaining entries as it is destroyed.
+}
+
+void context::set_properties(fiber_properties* props) noexcept {
+    delete properties_;
+    properties_ = props;
+}
+
+bool context::wake(std::uint64_t epoch) noexcept {
+    if (!waker_epoch_.compare_exchange_strong(epoch, epoch + 1, std::memory_order_acq_rel))
+        return false;
+    if (context::active()->get_scheduler() == scheduler_)
+        scheduler_->schedule(this);
+    else
+        scheduler_->schedule_from_remote(this);
+    return true;
+}
+
+void context::resume() {
+    switcher::run(this, nullptr, &switcher::plain);
+}
+
+void context::resume(std::unique_lock<detail::spinlock_ttas>& lk) {
+    switcher::run(this, &lk, &switcher::unlock);
+}
+
+void context::resume(context* ready_ctx) {
+    switcher::run(this, ready_ctx, &switcher::make_ready);
+}
+
+quill::context::fiber context::suspend_with_cc() {
+    return switcher::run(this, nullptr, &switcher::plain);
+}
+
+void context::suspend() {
+    scheduler_->suspend();
+}
+
+void context::suspend(std::unique_lock<detail::spinlock_ttas>& lk) {
+    scheduler_->suspend(lk);
+}
+
+void context::join() {
+    context* active_ctx = context::active();
+    std::unique_lock<detail::spinlock_ttas> lk(wait_lock_);
+    if (terminated_)
+        return;
+    waiters_.suspend_and_wait(lk, active_ctx);
+}
+
+void context::yield() {
+    scheduler_->yield(context::active());
+}
+
+quill::context::fiber context::terminate() {
+    std::unique_lock<detail::spinlock_ttas> lk(wait_lock_);
+    terminated_ = true;
+    waiters_.notify_all();
+    for (auto& entry : fss_data_)
+        entry.second.do_cleanup();
+    fss_data_.clear();
+    return scheduler_->terminate(lk, this);
+}
+
+bool context::wait_until(time_point const& deadline) {
+    return scheduler_->wait_until(this, deadline);
+}
+
+bool context::wait_until(time_point const& deadline, std::unique_lock<detail::spinlock_ttas>& lk,
+                         waker&& w) {
+    return scheduler_->wait_until(this, deadline, lk, std::move(w));
+}
+
+void context::schedule(context* ctx) noexcept {
+    if (scheduler_ == ctx->scheduler_)
+        scheduler_->schedule(ctx);
+    else
+        ctx->scheduler_->schedule_from_remote(ctx);
+}
+
+void context::attach(context* ctx) noexcept {
+    scheduler_->attach_worker_context(ctx);
+}
+
+void context::detach() noexcept {
+    scheduler_->detach_worker_context(this);
+}
+
+void* context::get_fss_data(void const* key) const {
+    auto const it = fss_data_.find(key);
+    return it == fss_data_.end() ? nullptr : it->second.data;
+}
+
+void context::set_fss_data(void const* key,
+                           detail::intrusive_ptr<detail::fss_cleanup_function> cleanup, void* data,
+                           bool cleanup_existing) {
+    auto const it = fss_data_.find(key);
+    if (it == fss_data_.end()) {
+        fss_data_.emplace(key, fss_data{data, std::move(cleanup)});
+        return;
+    }
+    if (cleanup_existing)
+        it->second.do_cleanup();
+    if (data) {
+        it->second.data = data;
+        it->second.cleanup = std::move(cleanup);
+    } else {
+        fss_data_.erase(it);
+    }
+}
+
+void context::release_last_(context* ctx) noexcept {
+    quill::context::fiber suspended = std::move(ctx->continuation_);
+    ctx->~context();
+    // The fiber returns from its last switch, unwinds and gives its stack back.
+    if (suspended)
+        suspended = std::move(suspended).resume();
+}
+
+main_context::main_context() noexcept : context(1, context::main_context, launch::queued) {}
+main_context::~main_context() = default;
+
+dispatcher_context::dispatcher_context() noexcept
+    : context(0, context::dispatcher_context, launch::queued) {}
+dispatcher_context::~dispatcher_context() = default;
+
+namespace detail {
+
+void context_starter::set_continuation(context* ctx, quill::context::fiber&& c) noexcept {
+    ctx->continuation_ = std::move(c);
+}
+
+} // namespace detail
+
+} // namespace quill::fibers

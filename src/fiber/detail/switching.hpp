@@ -1,0 +1,81 @@
+// The library's two ways of switching to a continuation, with the sanitizers
+// told, and the making of a continuation from what a switch hands over.
+#ifndef QUILL_SRC_FIBER_DETAIL_SWITCHING_HPP
+#define QUILL_SRC_FIBER_DETAIL_SWITCHING_HPP
+
+#include "switch_annotations.hpp"
+
+#include <quill/context/fcontext.hpp>
+#include <quill/fiber/detail/continuation.hpp>
+
+#include <exception>
+#include <utility>
+
+namespace quill::fibers::detail {
+
+using quill::context::fcontext_ontop_function;
+using quill::context::fcontext_t;
+using quill::context::fcontext_transfer;
+
+struct continuation_access {
+    static fcontext_t take(quill::context::fiber& c, switch_identity*& identity) noexcept {
+#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+        identity = std::exchange(c.identity_, nullptr);
+#else
+        identity = nullptr;
+#endif
+        return std::exchange(c.fctx_, nullptr);
+    }
+    static quill::context::fiber make(fcontext_t handle,
+                                      [[maybe_unused]] switch_identity* identity) noexcept {
+        quill::context::fiber c;
+        c.fctx_ = handle;
+#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+        c.identity_ = handle ? identity : nullptr;
+#endif
+        return c;
+    }
+};
+
+// Inline, so that a switch costs few frames: each return after a switch is
+// one the processor mispredicts.
+// Not noexcept: a forced unwinding leaves a suspended stack through them.
+inline fcontext_transfer jump_to(quill::context::fiber&& target, void* data) {
+    switch_identity* identity = nullptr;
+    fcontext_t const to = continuation_access::take(target, identity);
+    switch_save save;
+    before_switch(identity, &save);
+    fcontext_transfer const t = quill::context::jump_fcontext(to, data);
+    after_switch(&save);
+    return t;
+}
+
+inline fcontext_transfer ontop_to(quill::context::fiber&& target, void* data,
+                                  fcontext_ontop_function fn) {
+    switch_identity* identity = nullptr;
+    fcontext_t const to = continuation_access::take(target, identity);
+    switch_save save;
+    before_switch(identity, &save);
+    fcontext_transfer const t = quill::context::ontop_fcontext(to, data, fn);
+    after_switch(&save);
+    return t;
+}
+
+// The last switch of a stack that is then given back.
+[[noreturn]] inline void exit_to(quill::context::fiber&& target, void* data,
+                                 fcontext_ontop_function fn) noexcept {
+    switch_identity* identity = nullptr;
+    fcontext_t const to = continuation_access::take(target, identity);
+    before_switch(identity, nullptr);
+    quill::context::ontop_fcontext(to, data, fn);
+    std::terminate(); // a fiber that has ended is never resumed
+}
+
+// The continuation of the context that has just switched to the running one.
+inline quill::context::fiber arrived_from(fcontext_t from) noexcept {
+    return continuation_access::make(from, identity_arrived_from());
+}
+
+} // namespace quill::fibers::detail
+
+#endif

@@ -1,0 +1,54 @@
+#include <quill/fiber/exceptions.hpp>
+#include <quill/fiber/fiber.hpp>
+#include <quill/fiber/scheduler.hpp>
+
+#include <exception>
+#include <system_error>
+
+namespace quill::fibers {
+
+fiber::~fiber() {
+    if (joinable())
+        std::terminate();
+}
+
+fiber& fiber::operator=(fiber&& other) noexcept {
+    if (joinable())
+        std::terminate();
+    if (this != &other)
+        impl_ = std::move(other.impl_);
+    return *this;
+}
+
+void fiber::start_() {
+    context* active = context::active();
+    active->attach(impl_.get());
+    switch (impl_->get_policy()) {
+    case launch::immediate:
+        impl_->resume(active);
+        break;
+    case launch::queued:
+        active->get_scheduler()->schedule(impl_.get());
+        break;
+    }
+}
+
+void fiber::join() {
+    if (context::active()->get_id() == get_id())
+        throw fiber_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
+                          "quill fiber: trying to join itself");
+    if (!joinable())
+        throw fiber_error(std::make_error_code(std::errc::invalid_argument),
+                          "quill fiber: fiber not joinable");
+    impl_->join();
+    impl_.reset();
+}
+
+void fiber::detach() {
+    if (!joinable())
+        throw fiber_error(std::make_error_code(std::errc::invalid_argument),
+                          "quill fiber: fiber not joinable");
+    impl_.reset();
+}
+
+} // namespace quill::fibers

@@ -1,0 +1,33 @@
+// POSIX: a thread-local object whose destructor runs the exit hook; the C++
+// run-time destroys thread-locals in reverse order of construction, so the
+// library's state outlives what fibers create later.
+#include "../../detail/thread_state.hpp"
+
+namespace quill::fibers::detail {
+
+namespace {
+
+// Initial-exec: every switch reads it, and the general model would cost a
+// call into the dynamic linker each time.
+__attribute__((tls_model("initial-exec"))) thread_local thread_state state;
+
+struct exit_hook {
+    void (*at_exit)(thread_state&) = nullptr;
+    ~exit_hook() {
+        if (at_exit)
+            at_exit(state);
+    }
+};
+
+} // namespace
+
+thread_state& current_thread_state() noexcept {
+    return state;
+}
+
+void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept {
+    thread_local exit_hook hook;
+    hook.at_exit = at_exit;
+}
+
+} // namespace quill::fibers::detail

@@ -1,0 +1,57 @@
+// Windows: the MinGW run-time frees emulated thread-locals before any other
+// thread-exit hook runs, so the state lives in a system TLS slot and the exit
+// hook is a fiber-local storage callback, which the system calls on the
+// exiting thread.
+#include "../../detail/thread_state.hpp"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace quill::fibers::detail {
+
+namespace {
+
+void (*exit_function)(thread_state&) = nullptr;
+
+struct slots {
+    DWORD tls = TlsAlloc();
+    DWORD fls;
+    slots();
+};
+
+slots& the_slots() noexcept {
+    static slots s;
+    return s;
+}
+
+void WINAPI on_exit(void* data) {
+    auto* state = static_cast<thread_state*>(data);
+    if (exit_function)
+        exit_function(*state);
+    TlsSetValue(the_slots().tls, nullptr);
+    delete state;
+}
+
+slots::slots() : fls(FlsAlloc(&on_exit)) {}
+
+} // namespace
+
+thread_state& current_thread_state() noexcept {
+    slots& s = the_slots();
+    auto* state = static_cast<thread_state*>(TlsGetValue(s.tls));
+    if (!state) {
+        // Freed by the thread's exit hook.
+        state = new thread_state();
+        if (!TlsSetValue(s.tls, state))
+            std::abort();
+    }
+    return *state;
+}
+
+void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept {
+    exit_function = at_exit;
+    FlsSetValue(the_slots().fls, &current_thread_state());
+}
+
+} // namespace quill::fibers::detail

@@ -1,0 +1,54 @@
+#include "detail/cpu_relax.hpp"
+#include "detail/sleep_zero.hpp"
+
+#include <quill/fiber/detail/spinlock_ttas.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <thread>
+
+namespace quill::fibers::detail {
+
+namespace {
+
+std::minstd_rand& backoff_engine() {
+    thread_local std::minstd_rand engine = [] {
+        std::random_device device;
+        auto seed = static_cast<std::minstd_rand::result_type>(device() % 2147483647u);
+        return std::minstd_rand(seed == 0 ? 1 : seed);
+    }();
+    return engine;
+}
+
+} // namespace
+
+void spinlock_ttas::lock_contended_() noexcept {
+    std::uint32_t collisions = 0;
+    for (;;) {
+        std::uint32_t tests = 0;
+        // Read without writing while it is held, so that waiters share the
+        // cache line instead of bouncing it.
+        while (state_.load(std::memory_order_relaxed) == locked) {
+            if (tests < 32) {
+                cpu_relax();
+                ++tests;
+            } else if (tests < 64) {
+                sleep_zero();
+                ++tests;
+            } else {
+                std::this_thread::yield();
+            }
+        }
+        if (state_.exchange(locked, std::memory_order_acquire) == unlocked)
+            return;
+        // Lost the race: back off for a random, exponentially growing while.
+        std::uniform_int_distribution<std::uint32_t> pauses(
+            0, std::uint32_t{1} << std::min<std::uint32_t>(collisions, 16));
+        for (std::uint32_t n = pauses(backoff_engine()); n != 0; --n)
+            cpu_relax();
+        ++collisions;
+    }
+}
+
+} // namespace quill::fibers::detail

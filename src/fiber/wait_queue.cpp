@@ -1,0 +1,115 @@
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/waker.hpp>
+
+#include <system_error>
+
+namespace quill::fibers {
+
+bool waker::wake() const noexcept {
+    return ctx_->wake(epoch_);
+}
+
+wait_queue::wait_queue(wait_queue&& other) noexcept : wait_queue() {
+    take_all_(other);
+}
+
+wait_queue& wait_queue::operator=(wait_queue&& other) noexcept {
+    if (this != &other) {
+        wait_queue mine(std::move(*this));
+        take_all_(other);
+        other.take_all_(mine);
+    }
+    return *this;
+}
+
+wait_queue::~wait_queue() {
+    while (pop_front_()) {
+    }
+    first_ = nullptr;
+}
+
+bool wait_queue::empty() const noexcept {
+    return first_ == nullptr || first_ == sentinel_();
+}
+
+void wait_queue::push_back_(waker_with_hook* entry) noexcept {
+    entry->next_ = sentinel_();
+    if (empty())
+        first_ = entry;
+    else
+        last_->next_ = entry;
+    last_ = entry;
+}
+
+waker_with_hook* wait_queue::pop_front_() noexcept {
+    if (empty())
+        return nullptr;
+    waker_with_hook* entry = first_;
+    first_ = entry->next_;
+    if (first_ == sentinel_())
+        last_ = sentinel_();
+    entry->next_ = nullptr;
+    return entry;
+}
+
+void wait_queue::remove_(waker_with_hook* entry) noexcept {
+    waker_with_hook* prev = nullptr;
+    for (waker_with_hook* e = first_; e != sentinel_(); prev = e, e = e->next_) {
+        if (e != entry)
+            continue;
+        if (prev)
+            prev->next_ = e->next_;
+        else
+            first_ = e->next_;
+        if (last_ == e)
+            last_ = prev ? prev : sentinel_();
+        e->next_ = nullptr;
+        return;
+    }
+}
+
+void wait_queue::take_all_(wait_queue& from) noexcept {
+    if (from.empty())
+        return;
+    first_ = from.first_;
+    last_ = from.last_;
+    last_->next_ = sentinel_();
+    from.first_ = from.last_ = from.sentinel_();
+}
+
+void wait_queue::suspend_and_wait(std::unique_lock<detail::spinlock_ttas>& lk, context* active) {
+    waker_with_hook entry(active->create_waker());
+    push_back_(&entry);
+    active->suspend(lk);
+}
+
+bool wait_queue::suspend_and_wait_until(std::unique_lock<detail::spinlock_ttas>& lk,
+                                        context* active, time_point const& deadline) {
+    waker_with_hook entry(active->create_waker());
+    push_back_(&entry);
+    if (active->wait_until(deadline, lk, waker(entry)))
+        return true;
+    lk.lock();
+    if (entry.is_linked()) {
+        remove_(&entry);
+    } else {
+        // A notifier took the entry, but the deadline has passed by the time
+        // this fiber runs: pass the notification on rather than lose it.
+        notify_one();
+    }
+    lk.unlock();
+    return false;
+}
+
+void wait_queue::notify_one() noexcept {
+    while (waker_with_hook* entry = pop_front_())
+        if (entry->wake())
+            return;
+}
+
+void wait_queue::notify_all() noexcept {
+    while (waker_with_hook* entry = pop_front_())
+        entry->wake();
+}
+
+} // namespace quill::fibers

@@ -1,0 +1,569 @@
+// Fibers on one thread: creation, join and detach, launch policies, yield
+// order, sleeping, fiber-specific storage, forced unwinding, properties, the
+// sleep queue's ordering and the error types.
+#include "minitest.hpp"
+
+#include <quill/fiber/all.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace qf = quill::fibers;
+using namespace std::chrono_literals;
+using steady = std::chrono::steady_clock;
+
+// Counts every allocation of the program. (On Windows the libraries allocate
+// through the run-time DLL, which this replacement does not reach; there the
+// allocation check below sees only the test's own.)
+namespace {
+std::atomic<long> allocations{0};
+}
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // malloc and free pair up here
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace {
+
+template <class E>
+auto expect_error(std::errc code, std::string const& message) {
+    return [code, message](E const& e) {
+        MINITEST_CHECK(e.code() == std::make_error_code(code));
+        MINITEST_CHECK_EQUAL(std::string(e.what()),
+                             message + ": " + std::make_error_code(code).message());
+    };
+}
+
+} // namespace
+
+MINITEST_CASE(fiber_runs_its_function_with_copied_arguments) {
+    int result = 0;
+    std::string text = "abc";
+    qf::fiber f([&result](std::string s, int n) { result = static_cast<int>(s.size()) + n; }, text,
+                4);
+    text = "changed after start";
+    MINITEST_CHECK(f.joinable());
+    MINITEST_CHECK(f.get_id() != qf::fiber::id());
+    std::ostringstream printed;
+    printed << f.get_id();
+    MINITEST_CHECK(!printed.str().empty());
+    f.join();
+    MINITEST_CHECK(!f.joinable());
+    MINITEST_CHECK(f.get_id() == qf::fiber::id());
+    MINITEST_CHECK_EQUAL(result, 7);
+}
+
+MINITEST_CASE(handles_move_and_swap) {
+    bool ran = false;
+    qf::fiber a([&ran] { ran = true; });
+    auto const id = a.get_id();
+    qf::fiber b(std::move(a));
+    MINITEST_CHECK(!a.joinable());
+    MINITEST_CHECK(b.get_id() == id);
+    qf::fiber c;
+    c.swap(b);
+    MINITEST_CHECK(c.get_id() == id && !b.joinable());
+    b = std::move(c);
+    MINITEST_CHECK(b.get_id() == id);
+    b.join();
+    MINITEST_CHECK(ran);
+}
+
+MINITEST_CASE(join_and_detach_errors) {
+    qf::fiber empty;
+    // An empty handle is "not joinable", never "joining itself".
+    MINITEST_CHECK_THROWS(empty.join(), qf::fiber_error,
+                          expect_error<qf::fiber_error>(std::errc::invalid_argument,
+                                                        "quill fiber: fiber not joinable"));
+    MINITEST_CHECK_THROWS(empty.detach(), qf::fiber_error,
+                          expect_error<qf::fiber_error>(std::errc::invalid_argument,
+                                                        "quill fiber: fiber not joinable"));
+    qf::fiber self;
+    bool thrown = false;
+    self = qf::fiber([&] {
+        try {
+            self.join();
+        } catch (qf::fiber_error const& e) {
+            thrown = e.code() == std::make_error_code(std::errc::resource_deadlock_would_occur) &&
+                     std::string(e.what()).starts_with("quill fiber: trying to join itself: ");
+        }
+    });
+    self.join();
+    MINITEST_CHECK(thrown);
+}
+
+MINITEST_CASE(joining_a_finished_fiber_returns_at_once) {
+    qf::fiber f([] {});
+    qf::this_fiber::yield(); // f runs to its end
+    f.join();
+    MINITEST_CHECK(!f.joinable());
+}
+
+MINITEST_CASE(detached_fibers_finish_on_their_own) {
+    int done = 0;
+    for (int i = 0; i < 3; ++i)
+        qf::fiber([&done] {
+            qf::this_fiber::yield();
+            ++done;
+        }).detach();
+    while (done < 3)
+        qf::this_fiber::yield();
+    MINITEST_CHECK_EQUAL(done, 3);
+}
+
+MINITEST_CASE(launch_policies_decide_who_runs_first) {
+    struct row {
+        qf::launch policy;
+        char const* expected;
+    };
+    for (row const& r : {row{qf::launch::immediate, "fiber,launcher,"},
+                         row{qf::launch::queued, "launcher,fiber,"}}) {
+        std::string order;
+        qf::fiber f(r.policy, [&order] { order += "fiber,"; });
+        order += "launcher,";
+        f.join();
+        MINITEST_CHECK_EQUAL(order, std::string(r.expected));
+    }
+}
+
+MINITEST_CASE(round_robin_yields_in_ready_order) {
+    std::string order;
+    std::vector<qf::fiber> fibers;
+    for (char name : std::string("abc"))
+        fibers.emplace_back([&order, name] {
+            for (int i = 0; i < 3; ++i) {
+                order += name;
+                qf::this_fiber::yield();
+            }
+        });
+    for (auto& f : fibers)
+        f.join();
+    MINITEST_CHECK_EQUAL(order, std::string("abcabcabc"));
+}
+
+MINITEST_CASE(own_stack_allocator_and_size) {
+    int depth = 0;
+    qf::fiber f(std::allocator_arg, qf::fixedsize_stack(16 * 1024), [&depth] { depth = 1; });
+    f.join();
+    MINITEST_CHECK_EQUAL(depth, 1);
+    // A stack with no room to run is refused, not overrun.
+    MINITEST_CHECK_THROWS(qf::fiber(std::allocator_arg, qf::fixedsize_stack(1024), [] {}),
+                          qf::fiber_error, [](qf::fiber_error const& e) {
+                              MINITEST_CHECK(e.code() ==
+                                             std::make_error_code(std::errc::invalid_argument));
+                          });
+}
+
+MINITEST_CASE(sleeps_last_until_their_deadline) {
+    auto const start = steady::now();
+    qf::this_fiber::sleep_for(20ms);
+    MINITEST_CHECK(steady::now() - start >= 20ms);
+
+    // A deadline in the past: ready on the next pass.
+    qf::this_fiber::sleep_until(steady::now() - 1s);
+    qf::this_fiber::sleep_for(-5ms);
+
+    // Other clocks work too.
+    auto const sys_start = steady::now();
+    qf::this_fiber::sleep_until(std::chrono::system_clock::now() + 10ms);
+    MINITEST_CHECK(steady::now() - sys_start >= 9ms);
+}
+
+MINITEST_CASE(equal_deadlines_wake_in_sleep_order) {
+    auto const deadline = steady::now() + 15ms;
+    std::string order;
+    std::vector<qf::fiber> fibers;
+    for (char name : std::string("xyzw"))
+        fibers.emplace_back([&order, name, deadline] {
+            qf::this_fiber::sleep_until(deadline);
+            order += name;
+        });
+    for (auto& f : fibers)
+        f.join();
+    MINITEST_CHECK_EQUAL(order, std::string("xyzw"));
+}
+
+MINITEST_CASE(sleeping_fibers_wake_in_deadline_order) {
+    std::string order;
+    std::vector<qf::fiber> fibers;
+    for (auto [name, ms] : {std::pair{'c', 30}, {'a', 10}, {'b', 20}})
+        fibers.emplace_back([&order, name = name, ms = ms] {
+            qf::this_fiber::sleep_for(std::chrono::milliseconds(ms));
+            order += name;
+        });
+    for (auto& f : fibers)
+        f.join();
+    MINITEST_CHECK_EQUAL(order, std::string("abc"));
+}
+
+MINITEST_CASE(main_fiber_is_woken_from_another_thread) {
+    qf::mutex m;
+    qf::condition_variable cv;
+    bool ready = false;
+    std::thread other([&] {
+        std::this_thread::sleep_for(20ms);
+        std::unique_lock<qf::mutex> lk(m);
+        ready = true;
+        cv.notify_one();
+    });
+    {
+        std::unique_lock<qf::mutex> lk(m);
+        cv.wait(lk, [&] { return ready; });
+    }
+    other.join();
+    MINITEST_CHECK(ready);
+}
+
+MINITEST_CASE(fiber_specific_storage_is_per_fiber_and_cleaned_up) {
+    static int cleaned = 0;
+    cleaned = 0;
+    std::vector<int> order;
+    {
+        qf::fiber_specific_ptr<int> first([](int* p) {
+            cleaned += *p;
+            delete p;
+        });
+        qf::fiber_specific_ptr<std::string> second;
+        std::vector<qf::fiber> fibers;
+        for (int i = 1; i <= 3; ++i)
+            fibers.emplace_back([&, i] {
+                MINITEST_CHECK(first.get() == nullptr);
+                first.reset(new int(i));
+                second.reset(new std::string(std::to_string(i)));
+                qf::this_fiber::yield();
+                MINITEST_CHECK_EQUAL(*first, i);
+                MINITEST_CHECK_EQUAL(*second, std::to_string(i));
+            });
+        for (auto& f : fibers)
+            f.join();
+        MINITEST_CHECK_EQUAL(cleaned, 6);
+
+        // reset() cleans up the old value, release() gives it back untouched.
+        first.reset(new int(10));
+        first.reset(new int(20));
+        MINITEST_CHECK_EQUAL(cleaned, 16);
+        std::unique_ptr<int> kept(first.release());
+        MINITEST_CHECK_EQUAL(*kept, 20);
+        MINITEST_CHECK(first.get() == nullptr);
+        first.reset(new int(100));
+    }
+    // The main fiber's value goes with the pointer object.
+    MINITEST_CHECK_EQUAL(cleaned, 116);
+}
+
+MINITEST_CASE(fss_data_null_inserts_then_erases) {
+    qf::context* active = qf::context::active();
+    struct counting final : qf::detail::fss_cleanup_function {
+        int* calls;
+        explicit counting(int* c) : calls(c) {}
+        void operator()(void*) override { ++*calls; }
+    };
+    int calls = 0;
+    qf::detail::intrusive_ptr<qf::detail::fss_cleanup_function> cleanup(new counting(&calls));
+    int key = 0;
+    int value = 0;
+    active->set_fss_data(&key, cleanup, nullptr, true); // inserted with null data
+    MINITEST_CHECK(active->get_fss_data(&key) == nullptr);
+    active->set_fss_data(&key, cleanup, &value, true);
+    MINITEST_CHECK_EQUAL(calls, 1);
+    MINITEST_CHECK(active->get_fss_data(&key) == &value);
+    active->set_fss_data(&key, cleanup, nullptr, false); // erased, no cleanup
+    MINITEST_CHECK_EQUAL(calls, 1);
+    MINITEST_CHECK(active->get_fss_data(&key) == nullptr);
+}
+
+namespace {
+
+struct tracker {
+    std::vector<std::string>* log;
+    std::string name;
+    ~tracker() { log->push_back(name); }
+};
+
+} // namespace
+
+MINITEST_CASE(forced_unwinding_runs_the_destructors_of_a_suspended_context) {
+    std::vector<std::string> log;
+    {
+        auto c = qf::detail::make_continuation(qf::fixedsize_stack(),
+                                               [&log](quill::context::fiber&& caller) {
+                                                   tracker outer{&log, "outer"};
+                                                   {
+                                                       tracker inner{&log, "inner"};
+                                                       caller = std::move(caller).resume();
+                                                       log.push_back("never resumed");
+                                                   }
+                                                   return std::move(caller);
+                                               });
+        MINITEST_CHECK(static_cast<bool>(c));
+        c = std::move(c).resume(); // runs up to the switch back
+        MINITEST_CHECK(static_cast<bool>(c));
+        MINITEST_CHECK(log.empty());
+    } // c goes out of scope while suspended
+    MINITEST_CHECK(log == (std::vector<std::string>{"inner", "outer"}));
+}
+
+MINITEST_CASE(continuations_pass_control_back_and_forth) {
+    int steps = 0;
+    auto c = qf::detail::make_continuation(qf::fixedsize_stack(),
+                                           [&steps](quill::context::fiber&& caller) {
+                                               for (int i = 0; i < 3; ++i) {
+                                                   ++steps;
+                                                   caller = std::move(caller).resume();
+                                               }
+                                               return std::move(caller);
+                                           });
+    for (int i = 1; i <= 3; ++i) {
+        c = std::move(c).resume();
+        MINITEST_CHECK_EQUAL(steps, i);
+    }
+    c = std::move(c).resume(); // the function returns: it ends and comes back empty
+    MINITEST_CHECK(!c);
+}
+
+MINITEST_CASE(wakers_fire_once_per_epoch) {
+    qf::waker stale, current;
+    bool woken = false;
+    qf::fiber f([&] {
+        qf::context* self = qf::context::active();
+        stale = self->create_waker();
+        current = self->create_waker();
+        self->suspend();
+        woken = true;
+    });
+    qf::this_fiber::yield(); // f takes its tickets and suspends
+    MINITEST_CHECK(!woken);
+    MINITEST_CHECK(!stale.wake()); // issued before the current one
+    MINITEST_CHECK(current.wake());
+    MINITEST_CHECK(!current.wake()); // already used
+    f.join();
+    MINITEST_CHECK(woken);
+}
+
+namespace {
+
+struct priority_props : qf::fiber_properties {
+    using fiber_properties::fiber_properties;
+    int priority = 0;
+    void set_priority(int p) {
+        priority = p;
+        notify();
+    }
+};
+
+// Highest priority first; equal priorities in ready order.
+class priority_scheduler final : public qf::algo::algorithm_with_properties<priority_props> {
+public:
+    void awakened(qf::context* ctx, priority_props& props) noexcept override {
+        auto it = std::find_if(queue_.begin(), queue_.end(), [&](qf::context* c) {
+            return properties(c).priority < props.priority;
+        });
+        queue_.insert(it, ctx);
+    }
+    qf::context* pick_next() noexcept override {
+        if (queue_.empty())
+            return nullptr;
+        qf::context* ctx = queue_.front();
+        queue_.erase(queue_.begin());
+        return ctx;
+    }
+    bool has_ready_fibers() const noexcept override { return !queue_.empty(); }
+    void suspend_until(time_point const&) override {}
+    void notify() override {}
+    void property_change(qf::context*, priority_props&) noexcept override { ++changes; }
+
+    static inline int changes = 0;
+
+private:
+    std::vector<qf::context*> queue_;
+};
+
+} // namespace
+
+MINITEST_CASE(properties_aware_algorithm_orders_fibers) {
+    std::string order;
+    std::thread worker([&order] {
+        qf::use_scheduling_algorithm<priority_scheduler>();
+        qf::mutex m;
+        qf::condition_variable cv;
+        int waiting = 0;
+        bool go = false;
+        std::vector<qf::fiber> fibers;
+        for (auto [name, prio] : {std::pair{'l', 1}, {'h', 9}, {'m', 5}})
+            fibers.emplace_back([&, name = name, prio = prio] {
+                qf::this_fiber::properties<priority_props>().set_priority(prio);
+                std::unique_lock<qf::mutex> lk(m);
+                ++waiting;
+                cv.notify_all();
+                cv.wait(lk, [&] { return go; });
+                order += name;
+            });
+        {
+            std::unique_lock<qf::mutex> lk(m);
+            cv.wait(lk, [&] { return waiting == 3; });
+            go = true;
+            cv.notify_all(); // they become ready in queue order, sorted by priority
+        }
+        for (auto& f : fibers)
+            f.join();
+    });
+    worker.join();
+    MINITEST_CHECK_EQUAL(order, std::string("hml"));
+    // Changes were made while running, not while in a ready queue.
+    MINITEST_CHECK_EQUAL(priority_scheduler::changes, 0);
+}
+
+MINITEST_CASE(set_algo_keeps_ready_fibers_in_order) {
+    std::string order;
+    std::vector<qf::fiber> fibers;
+    for (char name : std::string("pqr"))
+        fibers.emplace_back([&order, name] { order += name; });
+    qf::use_scheduling_algorithm<qf::algo::round_robin>();
+    for (auto& f : fibers)
+        f.join();
+    MINITEST_CHECK_EQUAL(order, std::string("pqr"));
+}
+
+MINITEST_CASE(thread_exit_runs_remaining_fibers) {
+    int done = 0;
+    std::thread t([&done] {
+        for (int i = 0; i < 4; ++i)
+            qf::fiber([&done] {
+                qf::this_fiber::sleep_for(5ms);
+                ++done;
+            }).detach();
+    });
+    t.join();
+    MINITEST_CHECK_EQUAL(done, 4);
+    std::thread idle([] { qf::context::active(); });
+    idle.join();
+}
+
+MINITEST_CASE(sleep_tree_orders_like_a_multiset) {
+    struct node {
+        qf::detail::tree_hook hook;
+        int key;
+        int seq;
+    };
+    static_assert(offsetof(node, hook) == 0);
+    auto before = [](qf::detail::tree_hook const* a, qf::detail::tree_hook const* b) noexcept {
+        return reinterpret_cast<node const*>(a)->key < reinterpret_cast<node const*>(b)->key;
+    };
+    std::minstd_rand rng(42);
+    std::vector<node> nodes(2000);
+    qf::detail::ordered_tree tree;
+    std::multiset<std::pair<int, int>> model;
+    for (int i = 0; i < 2000; ++i) {
+        nodes[i].key = static_cast<int>(rng() % 50);
+        nodes[i].seq = i;
+        tree.insert(&nodes[i].hook, before);
+        model.insert({nodes[i].key, i});
+        if (i % 3 == 0) { // erase one at random from the middle
+            int victim = static_cast<int>(rng() % (i + 1));
+            if (nodes[victim].hook.is_linked()) {
+                qf::detail::ordered_tree::erase(&nodes[victim].hook);
+                model.erase({nodes[victim].key, victim});
+                MINITEST_CHECK(!nodes[victim].hook.is_linked());
+            }
+        }
+    }
+    // Popping the least node each time yields the (key, arrival) order.
+    for (auto const& [key, seq] : model) {
+        auto* first = reinterpret_cast<node*>(tree.first());
+        MINITEST_CHECK(first != nullptr);
+        if (!first)
+            return;
+        MINITEST_CHECK(first->key == key && first->seq == seq);
+        qf::detail::ordered_tree::erase(&first->hook);
+    }
+    MINITEST_CHECK(tree.empty());
+}
+
+MINITEST_CASE(future_category_texts) {
+    auto const& cat = qf::future_category();
+    MINITEST_CHECK_EQUAL(std::string(cat.name()), std::string("fiber-future"));
+    struct row {
+        int value;
+        char const* message;
+    };
+    for (row const& r :
+         {row{1, "The associated promise has been destructed prior to the associated state "
+                 "becoming ready."},
+          row{2, "The future has already been retrieved from the promise or packaged_task."},
+          row{3, "The state of the promise has already been set."},
+          row{4, "Operation not permitted on an object without an associated state."},
+          row{7, "unspecified future_errc value\n"}, row{0, "unspecified future_errc value\n"}})
+        MINITEST_CHECK_EQUAL(cat.message(r.value), std::string(r.message));
+    std::error_code const code = qf::future_errc::no_state;
+    MINITEST_CHECK(code == qf::future_errc::no_state);
+    MINITEST_CHECK(code != qf::future_errc::broken_promise);
+    MINITEST_CHECK(cat.default_error_condition(9).category() == cat);
+}
+
+MINITEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
+    qf::mutex m;
+    qf::condition_variable cv;
+    bool go = false;
+    qf::fiber waiter([&] {
+        for (int i = 0; i < 2; ++i) {
+            std::unique_lock<qf::mutex> lk(m);
+            cv.wait(lk, [&] { return go; });
+            go = false;
+        }
+    });
+    qf::this_fiber::yield(); // the waiter is blocked
+    long const before = allocations.load();
+    for (int i = 0; i < 100; ++i)
+        qf::this_fiber::yield();
+    for (int i = 0; i < 100; ++i) {
+        m.lock();
+        m.unlock();
+    }
+    {
+        std::lock_guard<qf::mutex> lk(m);
+        go = true;
+    }
+    cv.notify_one(); // a wake-up
+    qf::this_fiber::yield();
+    MINITEST_CHECK_EQUAL(allocations.load() - before, 0L);
+#if !defined(_WIN32)
+    // The counter does see the library's allocations (fiber-specific storage
+    // allocates its map node).
+    int key = 0;
+    long const control = allocations.load();
+    qf::context::active()->set_fss_data(&key, nullptr, &key, false);
+    MINITEST_CHECK(allocations.load() > control);
+    qf::context::active()->set_fss_data(&key, nullptr, nullptr, false);
+#endif
+    {
+        std::lock_guard<qf::mutex> lk(m);
+        go = true;
+    }
+    cv.notify_one();
+    waiter.join();
+}
+
+MINITEST_MAIN()
