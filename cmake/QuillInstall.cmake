@@ -23,3 +23,7 @@ write_basic_package_version_file(${CMAKE_BINARY_DIR}/QuillConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${CMAKE_BINARY_DIR}/QuillConfig.cmake ${CMAKE_BINARY_DIR}/QuillConfigVersion.cmake
   DESTINATION ${QUILL_INSTALL_CMAKEDIR})
+# quill_discover_tests() for projects that use the package.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTests.cmake
+              ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTestsScript.cmake
+  DESTINATION ${QUILL_INSTALL_CMAKEDIR})

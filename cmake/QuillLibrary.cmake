@@ -31,7 +31,9 @@ function(quill_add_library target)
     PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
     PRIVATE ${PROJECT_SOURCE_DIR}/src)
-  if(NOT WIN32)
+  # clang leaves the sanitizer run-time out of shared libraries: the program
+  # that loads them provides it.
+  if(NOT WIN32 AND NOT (QUILL_SANITIZE AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang"))
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()

@@ -6,6 +6,10 @@
 
 namespace quill::debug {
 
+// Constant-initialised: in place before any dynamic initialisation can
+// replace it.
+platform::presence_query platform::monitor_under_debugger = &platform::under_debugger;
+
 bool under_debugger() {
     return platform::under_debugger();
 }

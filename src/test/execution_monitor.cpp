@@ -1,6 +1,7 @@
 #include <quill/test/debug.hpp>
 #include <quill/test/execution_monitor.hpp>
 
+#include "test/monitor/debug_platform.hpp"
 #include "test/monitor/failure_report.hpp"
 #include "test/monitor/monitor_platform.hpp"
 #include "test/monitor/system_signal_exception.hpp"
@@ -81,7 +82,8 @@ execution_monitor::execution_monitor() = default;
 execution_monitor::~execution_monitor() = default;
 
 int execution_monitor::execute(function<int()> const& F) {
-    if (debug::under_debugger())
+    // Once off, asking again could change nothing.
+    if (catch_system_errors && debug::platform::monitor_under_debugger())
         catch_system_errors = false;
 
     fp_trap_guard traps(detect_fp_exceptions);
@@ -162,7 +164,8 @@ int execution_monitor::catch_signals(function<int()> const& F) {
     settings.catch_system_errors = catch_system_errors;
     settings.fp_traps = detect_fp_exceptions != 0;
     if (use_alt_stack && (settings.catch_system_errors || settings.fp_traps)) {
-        settings.alt_stack_size = platform::alt_stack_size();
+        static std::size_t const stack_size = platform::alt_stack_size();
+        settings.alt_stack_size = stack_size;
         if (settings.alt_stack_size != 0 && !m_alt_stack)
             m_alt_stack.reset(new char[settings.alt_stack_size]);
         settings.alt_stack = m_alt_stack.get();

@@ -1,5 +1,97 @@
 // Declaring test cases, suites, fixtures and decorators.
+//
+//   QUILL_AUTO_TEST_SUITE(parser, * quill::unit_test::label("fast"))
+//   QUILL_AUTO_TEST_CASE(empty_input, * quill::unit_test::timeout(2)) { ... }
+//   QUILL_AUTO_TEST_SUITE_END()
+//
+// The optional last argument of the declaration macros is a decorator
+// expression: `* decorator * decorator ...`.
 #ifndef QUILL_TEST_UNIT_TEST_SUITE_HPP
 #define QUILL_TEST_UNIT_TEST_SUITE_HPP
+
+#include <quill/test/framework.hpp>
+#include <quill/test/tree/auto_registration.hpp>
+#include <quill/test/tree/decorator.hpp>
+#include <quill/test/tree/fixture.hpp>
+#include <quill/test/tree/global_fixture.hpp>
+#include <quill/test/tree/test_unit.hpp>
+
+#define QUILL_TEST_JOIN_IMPL(a, b) a##b
+#define QUILL_TEST_JOIN(a, b) QUILL_TEST_JOIN_IMPL(a, b)
+#define QUILL_TEST_UNIQUE_NAME(prefix) QUILL_TEST_JOIN(prefix, __LINE__)
+
+// Manual registration, inside an initialisation function.
+#define QUILL_TEST_CASE(test_function)                                                             \
+    ::quill::unit_test::make_test_case((test_function), #test_function, __FILE__, __LINE__)
+#define QUILL_TEST_SUITE(suite_name)                                                               \
+    (new ::quill::unit_test::test_suite((suite_name), __FILE__, __LINE__))
+
+// Decorators for the next unit declared.
+#define QUILL_TEST_DECORATOR(...)                                                                  \
+    [[maybe_unused]] static ::quill::unit_test::decorator::collector_t& QUILL_TEST_UNIQUE_NAME(    \
+        quill_test_decorator_) = (__VA_ARGS__);
+
+// Suites. A suite opened again (here or in another file) is the same suite.
+#define QUILL_AUTO_TEST_SUITE(suite_name, ...)                                                     \
+    namespace suite_name {                                                                         \
+    [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
+        QUILL_TEST_UNIQUE_NAME(quill_test_suite_registrar_)(                                       \
+            #suite_name, __FILE__, __LINE__,                                                       \
+            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);
+
+#define QUILL_FIXTURE_TEST_SUITE(suite_name, fixture_class, ...)                                   \
+    QUILL_AUTO_TEST_SUITE(suite_name __VA_OPT__(, ) __VA_ARGS__)                                   \
+    using quill_auto_test_case_fixture = fixture_class;
+
+#define QUILL_AUTO_TEST_SUITE_END()                                                                \
+    [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
+        QUILL_TEST_UNIQUE_NAME(quill_test_suite_end_)(1);                                          \
+    }
+
+// Test cases. The fixture form runs the body as a member function of a class
+// derived from the fixture, which is built before the body and destroyed after.
+#define QUILL_FIXTURE_TEST_CASE(test_name, fixture_class, ...)                                     \
+    struct test_name : public fixture_class {                                                      \
+        void test_method();                                                                        \
+    };                                                                                             \
+    static void QUILL_TEST_JOIN(test_name, _invoker)() {                                           \
+        test_name t;                                                                               \
+        ::quill::unit_test::ut_detail::call_fixture_setup(t);                                      \
+        t.test_method();                                                                           \
+        ::quill::unit_test::ut_detail::call_fixture_teardown(t);                                   \
+    }                                                                                              \
+    [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
+        QUILL_TEST_JOIN(test_name, _registrar)(                                                    \
+            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(test_name, _invoker), #test_name,  \
+                                               __FILE__, __LINE__),                                \
+            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);                   \
+    void test_name::test_method()
+
+#define QUILL_AUTO_TEST_CASE(test_name, ...)                                                       \
+    QUILL_FIXTURE_TEST_CASE(test_name, quill_auto_test_case_fixture __VA_OPT__(, ) __VA_ARGS__)
+
+// A Fixture lives from the run's start to its end.
+#define QUILL_GLOBAL_FIXTURE(fixture_class)                                                        \
+    [[maybe_unused]] static ::quill::unit_test::ut_detail::global_fixture_impl<fixture_class>      \
+    QUILL_TEST_UNIQUE_NAME(quill_global_fixture_)
+
+namespace quill::unit_test::ut_detail {
+
+// A fixture's own setup() and teardown(), when it has them.
+template <class F>
+void call_fixture_setup(F& f) {
+    if constexpr (requires { f.setup(); })
+        f.setup();
+}
+template <class F>
+void call_fixture_teardown(F& f) {
+    if constexpr (requires { f.teardown(); })
+        f.teardown();
+}
+
+} // namespace quill::unit_test::ut_detail
+
+// Test cases outside any fixture suite have no fixture.
+using quill_auto_test_case_fixture = ::quill::unit_test::ut_detail::nil_t;
 
 #endif

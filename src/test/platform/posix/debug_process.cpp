@@ -4,8 +4,10 @@
 // async-signal-safe calls on the way (the starter of set_debugger aside).
 #include "test/monitor/debug_platform.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -35,34 +37,119 @@ debugger_choice& choice() {
 // Made at load, so that a first attach from a signal handler allocates nothing.
 [[maybe_unused]] debugger_choice const& choice_at_load = choice();
 
-// The TracerPid field of /proc/self/status, 0 when unknown.
-long tracer_pid() noexcept {
-    int const fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    char text[4096];
-    std::size_t size = 0;
-    while (size < sizeof text - 1) {
-        ssize_t const n = read(fd, text + size, sizeof text - 1 - size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        size += static_cast<std::size_t>(n);
-    }
-    close(fd);
-    text[size] = '\0';
-    char const* field = std::strstr(text, "TracerPid:");
+// The number that follows `name` in the status text, or -1.
+long status_field(char const* text, char const* name) noexcept {
+    char const* field = std::strstr(text, name);
     if (!field)
-        return 0;
-    field += sizeof "TracerPid:" - 1;
+        return -1;
+    field += std::strlen(name);
     while (*field == ' ' || *field == '\t')
         ++field;
-    long pid = 0;
+    if (*field < '0' || *field > '9')
+        return -1;
+    long value = 0;
     while (*field >= '0' && *field <= '9')
-        pid = pid * 10 + (*field++ - '0');
-    return pid;
+        value = value * 10 + (*field++ - '0');
+    return value;
 }
+
+int open_status() noexcept {
+    return open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+}
+
+// /proc/self/status stays open: opening it costs more than reading it. The
+// descriptor is checked at every read, since the program may have closed and
+// reused its number, or forked (the child's copy describes the parent).
+class status_file {
+public:
+    status_file() noexcept : m_fd(open_status()) {}
+
+    // The TracerPid field, 0 when unknown.
+    long tracer_pid() noexcept {
+        char text[4096];
+        int fd = m_fd.load(std::memory_order_acquire);
+        long pid = fd >= 0 ? read_tracer(fd, text, sizeof text) : -1;
+        if (pid >= 0)
+            return pid;
+        int const fresh = open_status();
+        if (fresh < 0)
+            return 0;
+        pid = read_tracer(fresh, text, sizeof text);
+        // The old number is left alone: it is the program's now, or the copy
+        // a fork made of the parent's file (closed at exec).
+        if (!m_fd.compare_exchange_strong(fd, fresh, std::memory_order_acq_rel))
+            close(fresh);
+        return pid < 0 ? 0 : pid;
+    }
+
+private:
+    // -1 when fd does not read as this process's status.
+    static long read_tracer(int fd, char* text, std::size_t capacity) noexcept {
+        std::size_t size = 0;
+        while (size < capacity - 1) {
+            ssize_t const n = pread(fd, text + size, capacity - 1 - size, static_cast<off_t>(size));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            size += static_cast<std::size_t>(n);
+        }
+        text[size] = '\0';
+        if (std::strncmp(text, "Name:", 5) != 0)
+            return -1;
+        if (status_field(text, "\nPid:") != static_cast<long>(getpid()))
+            return -1;
+        long const pid = status_field(text, "TracerPid:");
+        return pid < 0 ? 0 : pid;
+    }
+
+    std::atomic<int> m_fd;
+};
+
+status_file& status() noexcept {
+    static status_file file;
+    return file;
+}
+
+// Opened at load, so that no check leaves a descriptor behind that was not
+// there before.
+[[maybe_unused]] status_file const& status_at_load = status();
+
+long tracer_pid() noexcept {
+    return status().tracer_pid();
+}
+
+// Reading the status text costs several microseconds, more than a whole
+// trivial test case otherwise; the monitor asks before every call. A tracer
+// sees each signal before our handlers do, so handlers installed just after
+// it attached change nothing for it: a recent "no tracer" reading is reused
+// for this long. A reading that found a tracer is never reused.
+constexpr std::int64_t untraced_reuse_nanoseconds = 1000000;
+
+// Until when (monotonic nanoseconds) the last "no tracer" reading holds.
+std::atomic<std::int64_t> untraced_until{0};
+
+std::int64_t monotonic_nanoseconds() noexcept {
+    timespec now = {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool read_debugger_presence() noexcept {
+    bool const traced = tracer_pid() != 0;
+    untraced_until.store(traced ? 0 : monotonic_nanoseconds() + untraced_reuse_nanoseconds,
+                         std::memory_order_relaxed);
+    return traced;
+}
+
+bool recent_debugger_presence() noexcept {
+    if (monotonic_nanoseconds() < untraced_until.load(std::memory_order_relaxed))
+        return false;
+    return read_debugger_presence();
+}
+
+[[maybe_unused]] bool const recent_presence_for_monitor =
+    (monitor_under_debugger = &recent_debugger_presence, true);
 
 void sleep_milliseconds(int milliseconds) noexcept {
     timespec delay = {0, milliseconds * 1000000L};
@@ -139,7 +226,7 @@ wait_result wait_for_tracer(pid_t debugger) noexcept {
 } // namespace
 
 bool under_debugger() noexcept {
-    return tracer_pid() != 0;
+    return read_debugger_presence();
 }
 
 void debugger_break() noexcept {
@@ -182,6 +269,7 @@ bool attach_debugger(bool break_after_attach) noexcept {
         prctl(PR_SET_PTRACER, 0, 0, 0, 0);
         return false;
     }
+    untraced_until.store(0, std::memory_order_relaxed);
     if (break_after_attach)
         debugger_break();
     return true;

@@ -1,0 +1,27 @@
+#define DOCTEST_CONFIG_IMPLEMENT
+#include <doctest/doctest.h>
+
+#include "allocation_counter.hpp"
+
+namespace {
+
+void doctest_check(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { CHECK(a == b); });
+}
+BENCHMARK(doctest_check);
+
+void doctest_check_eq(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { CHECK_EQ(a, b); });
+}
+BENCHMARK(doctest_check_eq);
+
+} // namespace
+
+TEST_CASE("doctest benchmarks") {
+    bench::run_benchmarks("^doctest_");
+}
+
+int run_doctest() {
+    doctest::Context context;
+    return context.run();
+}

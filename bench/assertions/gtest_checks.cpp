@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include "allocation_counter.hpp"
+
+namespace {
+
+void gtest_expect_true(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { EXPECT_TRUE(a == b); });
+}
+BENCHMARK(gtest_expect_true);
+
+void gtest_expect_eq(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { EXPECT_EQ(a, b); });
+}
+BENCHMARK(gtest_expect_eq);
+
+} // namespace
+
+TEST(gtest, benchmarks) {
+    bench::run_benchmarks("^gtest_");
+}
+
+int run_gtest(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,199 @@
+// The framework's own cost per test case: registration as the declaration
+// macros do it, setup finalisation and the run, for trees of 10,000 and
+// 100,000 trivial cases (the per-case time must not grow with the tree), and
+// the cost of one reported assertion in a running case.
+#include <quill/test/framework.hpp>
+#include <quill/test/results_collector.hpp>
+#include <quill/test/results_reporter.hpp>
+#include <quill/test/tree/auto_registration.hpp>
+#include <quill/test/tree/decorator.hpp>
+#include <quill/test/unit_test_log.hpp>
+#include <quill/test/unit_test_parameters.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace ut = quill::unit_test;
+namespace fw = quill::unit_test::framework;
+
+#if !defined(_WIN32)
+// The replacement pair below is malloc/free underneath; GCC cannot see that
+// once it inlines them.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// Counts heap allocations (the library's too: the executable's operator new
+// replaces everyone's on this platform).
+namespace {
+std::atomic<long> g_allocations{0};
+}
+void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#define QUILL_BENCH_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace {
+
+void trivial_body() {}
+
+std::vector<std::string> const& names(std::size_t n) {
+    static std::vector<std::string> all;
+    while (all.size() < n)
+        all.push_back("case_" + std::to_string(all.size()));
+    return all;
+}
+
+// The framework as a module entry sets it up: parameters, the results
+// collector and the log as observers; the report is off.
+void set_up_framework() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    char name[] = "bench";
+    char* argv[] = {name, nullptr};
+    int argc = 1;
+    ut::runtime_config::init(argc, argv);
+    ut::results_reporter::set_level(ut::report_no);
+}
+
+void register_observers() {
+    fw::register_observer(ut::results_collector_t::instance());
+    fw::register_observer(ut::unit_test_log_t::instance());
+}
+
+void register_cases(std::size_t n, void (*body)() = &trivial_body) {
+    std::vector<std::string> const& all = names(n);
+    ut::decorator::collector_t& decorators = ut::decorator::collector_t::instance();
+    for (std::size_t i = 0; i < n; ++i)
+        ut::ut_detail::auto_test_unit_registrar(
+            ut::make_test_case(body, all[i], __FILE__, __LINE__), decorators);
+}
+
+void registration_finalisation_run(benchmark::State& state) {
+    set_up_framework();
+    auto const n = static_cast<std::size_t>(state.range(0));
+    names(n);
+    for (auto _ : state) {
+        register_observers();
+        register_cases(n);
+        fw::finalize_setup_phase();
+        fw::run();
+        state.PauseTiming();
+        fw::shutdown();
+        fw::clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["time_per_case"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::OneK::kIs1000);
+}
+
+// One phase at a time, the others outside the timing.
+enum class phase { registration, finalisation, run };
+
+template <phase P>
+void one_phase(benchmark::State& state) {
+    set_up_framework();
+    auto const n = static_cast<std::size_t>(state.range(0));
+    names(n);
+    for (auto _ : state) {
+        state.PauseTiming();
+        register_observers();
+        if constexpr (P != phase::registration)
+            register_cases(n);
+        if constexpr (P == phase::run)
+            fw::finalize_setup_phase();
+        state.ResumeTiming();
+        if constexpr (P == phase::registration)
+            register_cases(n);
+        else if constexpr (P == phase::finalisation)
+            fw::finalize_setup_phase();
+        else
+            fw::run();
+        state.PauseTiming();
+        fw::shutdown();
+        fw::clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+constexpr int assertions_per_case = 1000;
+
+void many_assertions() {
+    for (int i = 0; i < assertions_per_case; ++i)
+        fw::assertion_result(ut::assertion_passed);
+}
+
+// A passing assertion reaches the collector and the log: no allocation.
+void reported_assertion(benchmark::State& state) {
+    set_up_framework();
+    long allocations_in_bodies = 0;
+    long assertions = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        register_observers();
+        register_cases(1, &many_assertions);
+        fw::finalize_setup_phase();
+        state.ResumeTiming();
+        fw::run();
+        state.PauseTiming();
+        fw::shutdown();
+        fw::clear();
+        state.ResumeTiming();
+        assertions += assertions_per_case;
+    }
+#if defined(QUILL_BENCH_COUNTS_ALLOCATIONS)
+    // Measured apart from the timing: one case with and one without assertions.
+    register_observers();
+    register_cases(1, &trivial_body);
+    fw::finalize_setup_phase();
+    long const before_empty = g_allocations.load();
+    fw::run();
+    long const empty_run = g_allocations.load() - before_empty;
+    fw::shutdown();
+    fw::clear();
+    register_observers();
+    register_cases(1, &many_assertions);
+    fw::finalize_setup_phase();
+    long const before_full = g_allocations.load();
+    fw::run();
+    allocations_in_bodies = g_allocations.load() - before_full - empty_run;
+    fw::shutdown();
+    fw::clear();
+    state.counters["allocs_per_assertion"] =
+        static_cast<double>(allocations_in_bodies) / assertions_per_case;
+#endif
+    state.SetItemsProcessed(assertions);
+}
+
+} // namespace
+
+BENCHMARK(registration_finalisation_run)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(one_phase<phase::registration>)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(one_phase<phase::finalisation>)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(300000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(one_phase<phase::run>)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(reported_assertion)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

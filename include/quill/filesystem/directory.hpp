@@ -1,0 +1,351 @@
+// Directory entries and the iterators over one directory or a whole tree.
+//
+// Both iterators are input iterators whose copies share one state: advancing
+// a copy advances them all. Entries carry the type the listing reported, so
+// asking whether an entry is a directory or a file costs no system call
+// (reparse points excepted, which are looked up when asked).
+#ifndef QUILL_FILESYSTEM_DIRECTORY_HPP
+#define QUILL_FILESYSTEM_DIRECTORY_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/filesystem/file_status.hpp>
+#include <quill/filesystem/operations.hpp>
+#include <quill/filesystem/path.hpp>
+#include <quill/system/error_code.hpp>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+namespace quill::filesystem {
+
+enum class directory_options : std::uint32_t {
+    none = 0,
+    skip_permission_denied = 0x1,   // an unreadable directory counts as empty
+    follow_directory_symlink = 0x2, // descend into links to directories
+    skip_dangling_symlinks = 0x4,   // with the above: pass over links to nothing
+    pop_on_error = 0x8,             // after an error, leave the level instead of ending
+    no_recursion_pending = 0x10     // the next increment does not descend
+};
+
+QUILL_FILESYSTEM_BITMASK_OPERATORS(directory_options)
+
+class directory_entry;
+
+namespace detail {
+struct directory_entry_access;
+struct iterator_access;
+QUILL_FILESYSTEM_DECL file_status directory_entry_status(directory_entry const& entry,
+                                                         error_code* ec);
+QUILL_FILESYSTEM_DECL file_status directory_entry_symlink_status(directory_entry const& entry,
+                                                                 error_code* ec);
+} // namespace detail
+
+class directory_entry {
+public:
+    directory_entry() = default;
+    explicit directory_entry(filesystem::path const& p, file_status st = file_status(),
+                             file_status symlink_st = file_status())
+        : entry_path(p), cached_status(st), cached_symlink_status(symlink_st) {}
+
+    void assign(filesystem::path const& p, file_status st = file_status(),
+                file_status symlink_st = file_status()) {
+        entry_path = p;
+        cached_status = st;
+        cached_symlink_status = symlink_st;
+    }
+    void replace_filename(filesystem::path const& p, file_status st = file_status(),
+                          file_status symlink_st = file_status()) {
+        entry_path.remove_filename();
+        entry_path /= p;
+        cached_status = st;
+        cached_symlink_status = symlink_st;
+    }
+
+    filesystem::path const& path() const noexcept { return entry_path; }
+    operator filesystem::path const&() const noexcept { return entry_path; }
+
+    // The status, from the cache when it is known.
+    file_status get_status(error_code* ec = nullptr) const {
+        if (known(cached_status)) {
+            if (ec)
+                ec->clear();
+            return cached_status;
+        }
+        return detail::directory_entry_status(*this, ec);
+    }
+    file_status get_symlink_status(error_code* ec = nullptr) const {
+        if (known(cached_symlink_status)) {
+            if (ec)
+                ec->clear();
+            return cached_symlink_status;
+        }
+        return detail::directory_entry_symlink_status(*this, ec);
+    }
+
+    file_status status() const { return get_status(); }
+    file_status status(error_code& ec) const noexcept { return get_status(&ec); }
+    file_status symlink_status() const { return get_symlink_status(); }
+    file_status symlink_status(error_code& ec) const noexcept { return get_symlink_status(&ec); }
+
+    bool exists() const { return filesystem::exists(get_status()); }
+    bool exists(error_code& ec) const noexcept {
+        return filesystem::exists(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool is_directory() const { return filesystem::is_directory(get_status()); }
+    bool is_directory(error_code& ec) const noexcept {
+        return filesystem::is_directory(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool is_regular_file() const { return filesystem::is_regular_file(get_status()); }
+    bool is_regular_file(error_code& ec) const noexcept {
+        return filesystem::is_regular_file(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool is_symlink() const { return filesystem::is_symlink(get_symlink_status()); }
+    bool is_symlink(error_code& ec) const noexcept {
+        return filesystem::is_symlink(detail::status_for_predicate(get_symlink_status(&ec), ec));
+    }
+    bool is_other() const { return filesystem::is_other(get_status()); }
+    bool is_other(error_code& ec) const noexcept {
+        return filesystem::is_other(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool status_known() const { return filesystem::status_known(get_status()); }
+
+    friend bool operator==(directory_entry const& a, directory_entry const& b) {
+        return a.entry_path == b.entry_path;
+    }
+    friend auto operator<=>(directory_entry const& a, directory_entry const& b) {
+        return a.entry_path <=> b.entry_path;
+    }
+
+private:
+    static bool known(file_status s) noexcept {
+        return s.type() != file_type::none && s.permissions() != perms::unknown;
+    }
+
+    friend struct detail::directory_entry_access;
+
+    filesystem::path entry_path;
+    mutable file_status cached_status;
+    mutable file_status cached_symlink_status;
+};
+
+class directory_iterator;
+class recursive_directory_iterator;
+
+namespace detail {
+
+// Lets the compiled code fill an entry in place.
+struct directory_entry_access {
+    static filesystem::path& path(directory_entry& e) noexcept { return e.entry_path; }
+    static filesystem::path const& path(directory_entry const& e) noexcept { return e.entry_path; }
+    static file_status& status(directory_entry const& e) noexcept { return e.cached_status; }
+    static file_status& symlink_status(directory_entry const& e) noexcept {
+        return e.cached_symlink_status;
+    }
+    static bool known(file_status s) noexcept { return directory_entry::known(s); }
+    static void set_statuses(directory_entry& e, file_status st) noexcept {
+        e.cached_status = st;
+        e.cached_symlink_status = st;
+    }
+};
+
+// The state that all copies of one directory iterator share.
+struct dir_itr_imp {
+    std::atomic<std::uint32_t> ref_count{1};
+    directory_entry dir_entry;
+    void* handle = nullptr; // the search handle; null once the listing ended
+};
+
+struct recur_dir_itr_imp;
+
+QUILL_FILESYSTEM_DECL void directory_iterator_construct(directory_iterator& it, path const& p,
+                                                        directory_options options, error_code* ec);
+QUILL_FILESYSTEM_DECL void directory_iterator_increment(directory_iterator& it, error_code* ec);
+QUILL_FILESYSTEM_DECL error_code dir_itr_close(void*& handle) noexcept;
+QUILL_FILESYSTEM_DECL void dir_itr_release(dir_itr_imp* imp) noexcept;
+
+QUILL_FILESYSTEM_DECL void recursive_directory_iterator_construct(recursive_directory_iterator& it,
+                                                                  path const& p,
+                                                                  directory_options options,
+                                                                  error_code* ec);
+QUILL_FILESYSTEM_DECL void recursive_directory_iterator_increment(recursive_directory_iterator& it,
+                                                                  error_code* ec);
+QUILL_FILESYSTEM_DECL void recursive_directory_iterator_pop(recursive_directory_iterator& it,
+                                                            error_code* ec);
+QUILL_FILESYSTEM_DECL void recur_dir_itr_release(recur_dir_itr_imp* imp) noexcept;
+
+// A counted reference to a shared iterator state.
+template <class Imp, void (*Release)(Imp*) noexcept>
+class shared_state {
+public:
+    shared_state() noexcept = default;
+    explicit shared_state(Imp* imp) noexcept : imp_(imp) {}
+    shared_state(shared_state const& other) noexcept : imp_(other.imp_) {
+        if (imp_)
+            imp_->ref_count.fetch_add(1, std::memory_order_relaxed);
+    }
+    shared_state(shared_state&& other) noexcept : imp_(std::exchange(other.imp_, nullptr)) {}
+    shared_state& operator=(shared_state other) noexcept {
+        std::swap(imp_, other.imp_);
+        return *this;
+    }
+    ~shared_state() {
+        if (imp_ && imp_->ref_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Release(imp_);
+    }
+
+    Imp* get() const noexcept { return imp_; }
+    Imp* operator->() const noexcept { return imp_; }
+    void reset() noexcept { shared_state().swap(*this); }
+    void swap(shared_state& other) noexcept { std::swap(imp_, other.imp_); }
+
+private:
+    Imp* imp_ = nullptr;
+};
+
+} // namespace detail
+
+class directory_iterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = directory_entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = directory_entry const*;
+    using reference = directory_entry const&;
+
+    directory_iterator() noexcept = default;
+    explicit directory_iterator(path const& p,
+                                directory_options options = directory_options::none) {
+        detail::directory_iterator_construct(*this, p, options, nullptr);
+    }
+    directory_iterator(path const& p, error_code& ec) {
+        detail::directory_iterator_construct(*this, p, directory_options::none, &ec);
+    }
+    directory_iterator(path const& p, directory_options options, error_code& ec) {
+        detail::directory_iterator_construct(*this, p, options, &ec);
+    }
+
+    reference operator*() const noexcept { return imp->dir_entry; }
+    pointer operator->() const noexcept { return &imp->dir_entry; }
+
+    directory_iterator& operator++() {
+        detail::directory_iterator_increment(*this, nullptr);
+        return *this;
+    }
+    directory_iterator& increment(error_code& ec) {
+        detail::directory_iterator_increment(*this, &ec);
+        return *this;
+    }
+
+    bool at_end() const noexcept { return !imp.get() || !imp->handle; }
+
+    friend bool operator==(directory_iterator const& a, directory_iterator const& b) noexcept {
+        bool const a_end = a.at_end();
+        return a_end == b.at_end() && (a_end || a.imp.get() == b.imp.get());
+    }
+
+private:
+    friend struct detail::iterator_access;
+
+    detail::shared_state<detail::dir_itr_imp, &detail::dir_itr_release> imp;
+};
+
+inline directory_iterator const& begin(directory_iterator const& it) noexcept {
+    return it;
+}
+inline directory_iterator end(directory_iterator const&) noexcept {
+    return directory_iterator();
+}
+
+namespace detail {
+struct recur_dir_itr_imp {
+    std::atomic<std::uint32_t> ref_count{1};
+    std::vector<directory_iterator> stack; // the innermost level last
+    directory_options options = directory_options::none;
+};
+} // namespace detail
+
+class recursive_directory_iterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = directory_entry;
+    using difference_type = std::ptrdiff_t;
+    using pointer = directory_entry const*;
+    using reference = directory_entry const&;
+
+    recursive_directory_iterator() noexcept = default;
+    explicit recursive_directory_iterator(path const& p,
+                                          directory_options options = directory_options::none) {
+        detail::recursive_directory_iterator_construct(*this, p, options, nullptr);
+    }
+    recursive_directory_iterator(path const& p, error_code& ec) {
+        detail::recursive_directory_iterator_construct(*this, p, directory_options::none, &ec);
+    }
+    recursive_directory_iterator(path const& p, directory_options options, error_code& ec) {
+        detail::recursive_directory_iterator_construct(*this, p, options, &ec);
+    }
+
+    reference operator*() const noexcept { return *imp->stack.back(); }
+    pointer operator->() const noexcept { return &*imp->stack.back(); }
+
+    recursive_directory_iterator& operator++() {
+        detail::recursive_directory_iterator_increment(*this, nullptr);
+        return *this;
+    }
+    recursive_directory_iterator& increment(error_code& ec) {
+        detail::recursive_directory_iterator_increment(*this, &ec);
+        return *this;
+    }
+
+    // The depth of the current entry: 0 in the starting directory (-1 at the end).
+    int depth() const noexcept { return imp.get() ? static_cast<int>(imp->stack.size()) - 1 : -1; }
+    directory_options options() const noexcept {
+        return imp.get() ? imp->options : directory_options::none;
+    }
+    bool recursion_pending() const noexcept {
+        return (options() & directory_options::no_recursion_pending) == directory_options::none;
+    }
+    // The next increment does not descend into the current entry.
+    void disable_recursion_pending() noexcept {
+        if (imp.get())
+            imp->options |= directory_options::no_recursion_pending;
+    }
+    // Leaves the current directory and moves to the next entry of its parent.
+    void pop() { detail::recursive_directory_iterator_pop(*this, nullptr); }
+    void pop(error_code& ec) { detail::recursive_directory_iterator_pop(*this, &ec); }
+
+    bool at_end() const noexcept { return !imp.get() || imp->stack.empty(); }
+
+    friend bool operator==(recursive_directory_iterator const& a,
+                           recursive_directory_iterator const& b) noexcept {
+        bool const a_end = a.at_end();
+        return a_end == b.at_end() && (a_end || a.imp.get() == b.imp.get());
+    }
+
+private:
+    friend struct detail::iterator_access;
+
+    detail::shared_state<detail::recur_dir_itr_imp, &detail::recur_dir_itr_release> imp;
+};
+
+namespace detail {
+// Lets the compiled code reach an iterator's shared state.
+struct iterator_access {
+    static auto& state(directory_iterator& it) noexcept { return it.imp; }
+    static auto& state(recursive_directory_iterator& it) noexcept { return it.imp; }
+};
+} // namespace detail
+
+inline recursive_directory_iterator const& begin(recursive_directory_iterator const& it) noexcept {
+    return it;
+}
+inline recursive_directory_iterator end(recursive_directory_iterator const&) noexcept {
+    return recursive_directory_iterator();
+}
+
+} // namespace quill::filesystem
+
+#endif

@@ -1,0 +1,111 @@
+// What a path names: its type and permission bits, and the predicates on them.
+#ifndef QUILL_FILESYSTEM_FILE_STATUS_HPP
+#define QUILL_FILESYSTEM_FILE_STATUS_HPP
+
+#include <cstdint>
+
+namespace quill::filesystem {
+
+enum class file_type : std::int32_t {
+    none = 0,      // no status: determining it failed
+    not_found = 1, // nothing exists at the path
+    regular = 2,
+    directory = 3,
+    symlink = 4, // a symbolic link or a mount point (junction)
+    block = 5,   // block to socket are never produced on Windows
+    character = 6,
+    fifo = 7,
+    socket = 8,
+    reparse_point = 9, // a reparse point of another kind
+    unknown = 10,      // exists, but locked by another process
+    // Used by the removal rules only: a link or mount point to a directory.
+    directory_symlink = 11
+};
+
+enum class perms : std::uint32_t {
+    none = 0,
+    owner_read = 0400,
+    owner_write = 0200,
+    owner_exec = 0100,
+    owner_all = 0700,
+    group_read = 040,
+    group_write = 020,
+    group_exec = 010,
+    group_all = 070,
+    others_read = 04,
+    others_write = 02,
+    others_exec = 01,
+    others_all = 07,
+    all = 0777,
+    // Modifiers of permissions(): add or remove the given bits.
+    add_bits = 0x1000,
+    remove_bits = 0x2000,
+    unknown = 0xFFFF
+};
+
+// The bit-set operators of a scoped enumeration.
+#define QUILL_FILESYSTEM_BITMASK_OPERATORS(E)                                                      \
+    constexpr E operator|(E a, E b) noexcept {                                                     \
+        return E(std::uint32_t(a) | std::uint32_t(b));                                             \
+    }                                                                                              \
+    constexpr E operator&(E a, E b) noexcept {                                                     \
+        return E(std::uint32_t(a) & std::uint32_t(b));                                             \
+    }                                                                                              \
+    constexpr E operator^(E a, E b) noexcept {                                                     \
+        return E(std::uint32_t(a) ^ std::uint32_t(b));                                             \
+    }                                                                                              \
+    constexpr E operator~(E a) noexcept {                                                          \
+        return E(~std::uint32_t(a));                                                               \
+    }                                                                                              \
+    constexpr E& operator|=(E& a, E b) noexcept {                                                  \
+        return a = a | b;                                                                          \
+    }                                                                                              \
+    constexpr E& operator&=(E& a, E b) noexcept {                                                  \
+        return a = a & b;                                                                          \
+    }                                                                                              \
+    constexpr E& operator^=(E& a, E b) noexcept {                                                  \
+        return a = a ^ b;                                                                          \
+    }
+
+QUILL_FILESYSTEM_BITMASK_OPERATORS(perms)
+
+class file_status {
+public:
+    constexpr file_status() noexcept = default;
+    constexpr explicit file_status(file_type type, perms permissions = perms::unknown) noexcept
+        : type_(type), perms_(permissions) {}
+
+    constexpr file_type type() const noexcept { return type_; }
+    constexpr void type(file_type type) noexcept { type_ = type; }
+    constexpr perms permissions() const noexcept { return perms_; }
+    constexpr void permissions(perms permissions) noexcept { perms_ = permissions; }
+
+    friend constexpr bool operator==(file_status const&, file_status const&) = default;
+
+private:
+    file_type type_ = file_type::none;
+    perms perms_ = perms::unknown;
+};
+
+constexpr bool status_known(file_status s) noexcept {
+    return s.type() != file_type::none;
+}
+constexpr bool exists(file_status s) noexcept {
+    return status_known(s) && s.type() != file_type::not_found;
+}
+constexpr bool is_regular_file(file_status s) noexcept {
+    return s.type() == file_type::regular;
+}
+constexpr bool is_directory(file_status s) noexcept {
+    return s.type() == file_type::directory;
+}
+constexpr bool is_symlink(file_status s) noexcept {
+    return s.type() == file_type::symlink;
+}
+constexpr bool is_other(file_status s) noexcept {
+    return exists(s) && !is_regular_file(s) && !is_directory(s) && !is_symlink(s);
+}
+
+} // namespace quill::filesystem
+
+#endif

@@ -1,0 +1,272 @@
+// A file-system path in the native form of Windows: UTF-16 code units, either
+// slash as a separator, backslash preferred. Everything here is lexical.
+#ifndef QUILL_FILESYSTEM_PATH_HPP
+#define QUILL_FILESYSTEM_PATH_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/filesystem/path_traits.hpp>
+
+#include <compare>
+#include <cstddef>
+#include <iterator>
+#include <locale>
+#include <ostream>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace quill::filesystem {
+
+namespace detail {
+// Iterators over narrow or wide text, from which a path can be built.
+template <class It>
+concept text_iterator = std::input_iterator<It> &&
+    (std::is_same_v<std::iter_value_t<It>, char> || std::is_same_v<std::iter_value_t<It>, wchar_t>);
+} // namespace detail
+
+class QUILL_FILESYSTEM_DECL path {
+public:
+    using value_type = wchar_t;
+    using string_type = std::wstring;
+    using codecvt_type = path_traits::codecvt_type;
+
+    static constexpr value_type separator = L'/';
+    static constexpr value_type preferred_separator = L'\\';
+    static constexpr value_type dot = L'.';
+
+    class iterator;
+    using const_iterator = iterator;
+
+    path() noexcept = default;
+    path(path const&) = default;
+    path(path&&) noexcept = default;
+    path(value_type const* s) : pathname(s) {}
+    path(string_type const& s) : pathname(s) {}
+    path(string_type&& s) noexcept : pathname(std::move(s)) {}
+    path(char const* s) { path_traits::convert(s, nullptr, pathname, codecvt()); }
+    path(char const* s, codecvt_type const& cvt) {
+        path_traits::convert(s, nullptr, pathname, cvt);
+    }
+    path(std::string const& s) { append_narrow(s.data(), s.data() + s.size(), codecvt()); }
+    path(std::string const& s, codecvt_type const& cvt) {
+        append_narrow(s.data(), s.data() + s.size(), cvt);
+    }
+    template <class InputIt>
+    requires detail::text_iterator<InputIt> path(InputIt first, InputIt last) {
+        assign(first, last);
+    }
+    template <class InputIt>
+    requires detail::text_iterator<InputIt> path(InputIt first, InputIt last,
+                                                 codecvt_type const& cvt) {
+        assign(first, last, cvt);
+    }
+
+    path& operator=(path const&) = default;
+    path& operator=(path&&) noexcept = default;
+    path& operator=(value_type const* s) { return assign(string_type(s)); }
+    path& operator=(string_type const& s) { return assign(s); }
+    path& operator=(string_type&& s) noexcept {
+        pathname = std::move(s);
+        return *this;
+    }
+    path& operator=(char const* s) { return *this = path(s); }
+    path& operator=(std::string const& s) { return *this = path(s); }
+
+    path& assign(string_type const& s) {
+        pathname = s;
+        return *this;
+    }
+    template <class InputIt>
+    requires detail::text_iterator<InputIt> path& assign(InputIt first, InputIt last) {
+        return assign(first, last, codecvt());
+    }
+    template <class InputIt>
+    requires detail::text_iterator<InputIt> path& assign(InputIt first, InputIt last,
+                                                         codecvt_type const& cvt) {
+        using char_type = std::iter_value_t<InputIt>;
+        std::basic_string<char_type> const text(first, last);
+        if constexpr (std::is_same_v<char_type, wchar_t>) {
+            pathname = text;
+        } else {
+            string_type converted;
+            path_traits::convert(text.data(), text.data() + text.size(), converted, cvt);
+            pathname = std::move(converted);
+        }
+        return *this;
+    }
+
+    // Concatenation, no separator added.
+    path& operator+=(path const& p) {
+        pathname += p.pathname;
+        return *this;
+    }
+    path& operator+=(value_type const* s) {
+        pathname += s;
+        return *this;
+    }
+    path& operator+=(string_type const& s) {
+        pathname += s;
+        return *this;
+    }
+    path& operator+=(value_type c) {
+        pathname += c;
+        return *this;
+    }
+
+    // Appending, with a backslash between the two when one is needed.
+    path& operator/=(path const& p);
+    path& operator/=(value_type const* p);
+
+    void clear() noexcept { pathname.clear(); }
+    void swap(path& other) noexcept { pathname.swap(other.pathname); }
+    path& make_preferred();
+    path& remove_filename();
+    path& remove_trailing_separator();
+    path& replace_extension(path const& new_extension = path());
+
+    string_type const& native() const noexcept { return pathname; }
+    value_type const* c_str() const noexcept { return pathname.c_str(); }
+    string_type::size_type size() const noexcept { return pathname.size(); }
+    bool empty() const noexcept { return pathname.empty(); }
+
+    std::string string() const { return string(codecvt()); }
+    std::string string(codecvt_type const& cvt) const;
+    string_type const& wstring() const noexcept { return pathname; }
+    std::string generic_string() const { return generic_path().string(); }
+    std::string generic_string(codecvt_type const& cvt) const { return generic_path().string(cvt); }
+    string_type generic_wstring() const { return generic_path().pathname; }
+
+    int compare(path const& p) const;
+
+    path root_name() const;
+    path root_directory() const;
+    path root_path() const;
+    path relative_path() const;
+    path parent_path() const;
+    path filename() const;
+    path stem() const;
+    path extension() const;
+    path generic_path() const;
+    path lexically_normal() const;
+    path lexically_relative(path const& base) const;
+
+    bool has_root_name() const { return !root_name().empty(); }
+    bool has_root_directory() const { return !root_directory().empty(); }
+    bool has_root_path() const { return !root_path().empty(); }
+    bool has_relative_path() const { return !relative_path().empty(); }
+    bool has_parent_path() const { return !parent_path().empty(); }
+    bool has_filename() const { return !pathname.empty(); }
+    bool has_stem() const { return !stem().empty(); }
+    bool has_extension() const { return !extension().empty(); }
+    // Absolute on Windows means a root name and a root directory (c:/x, //host/x).
+    bool is_absolute() const { return has_root_name() && has_root_directory(); }
+    bool is_relative() const { return !is_absolute(); }
+
+    iterator begin() const;
+    iterator end() const;
+
+    // The process-wide locale whose facet converts narrow text.
+    static std::locale imbue(std::locale const& loc);
+    static codecvt_type const& codecvt();
+
+private:
+    void append_narrow(char const* first, char const* last, codecvt_type const& cvt) {
+        path_traits::convert(first, last, pathname, cvt);
+    }
+
+    std::size_t m_append_separator_if_needed();
+    void m_erase_redundant_separator(std::size_t sep_pos);
+    std::size_t m_parent_path_end() const;
+
+    static void m_path_iterator_increment(iterator& it);
+    static void m_path_iterator_decrement(iterator& it);
+
+    string_type pathname;
+};
+
+class path::iterator {
+public:
+    using iterator_category = std::bidirectional_iterator_tag;
+    using value_type = path;
+    using difference_type = std::ptrdiff_t;
+    using pointer = path const*;
+    using reference = path const&;
+
+    iterator() = default;
+
+    reference operator*() const noexcept { return element; }
+    pointer operator->() const noexcept { return &element; }
+
+    iterator& operator++() {
+        path::m_path_iterator_increment(*this);
+        return *this;
+    }
+    iterator operator++(int) {
+        iterator old = *this;
+        ++*this;
+        return old;
+    }
+    iterator& operator--() {
+        path::m_path_iterator_decrement(*this);
+        return *this;
+    }
+    iterator operator--(int) {
+        iterator old = *this;
+        --*this;
+        return old;
+    }
+
+    friend bool operator==(iterator const& a, iterator const& b) noexcept {
+        return a.path_ptr == b.path_ptr && a.pos == b.pos;
+    }
+
+private:
+    friend class path;
+
+    path element;
+    path const* path_ptr = nullptr;
+    std::size_t pos = 0;
+};
+
+namespace detail {
+
+QUILL_FILESYSTEM_DECL path const& dot_path();
+QUILL_FILESYSTEM_DECL path const& dot_dot_path();
+
+// Compares two element ranges: the first differing pair decides (by unsigned
+// code unit), then the shorter range is the smaller.
+QUILL_FILESYSTEM_DECL int lex_compare(path::iterator first1, path::iterator last1,
+                                      path::iterator first2, path::iterator last2);
+
+} // namespace detail
+
+inline path operator/(path const& lhs, path const& rhs) {
+    path result(lhs);
+    result /= rhs;
+    return result;
+}
+
+inline bool operator==(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) == 0;
+}
+inline std::weak_ordering operator<=>(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) <=> 0;
+}
+
+inline void swap(path& lhs, path& rhs) noexcept {
+    lhs.swap(rhs);
+}
+
+// Writes the text unquoted: the narrow form through the path locale, the wide
+// form as it is.
+template <class Char, class Traits>
+std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& os, path const& p) {
+    if constexpr (std::is_same_v<Char, wchar_t>)
+        return os << p.native();
+    else
+        return os << p.string();
+}
+
+} // namespace quill::filesystem
+
+#endif

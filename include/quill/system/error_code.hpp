@@ -1,0 +1,186 @@
+// Error categories, error codes and error conditions of the filesystem
+// library. A category with a non-zero identifier compares by identifier, so
+// that copies of the same category in different modules are one category;
+// one with identifier 0 compares by address.
+#ifndef QUILL_SYSTEM_ERROR_CODE_HPP
+#define QUILL_SYSTEM_ERROR_CODE_HPP
+
+#include <quill/detail/config.hpp>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+namespace quill::system {
+
+class error_code;
+class error_condition;
+
+namespace detail {
+inline constexpr std::uint64_t system_category_id = 0x8FAFD21E25C5E09BULL;
+inline constexpr std::uint64_t generic_category_id = 0xB2AB117A257EDF0DULL;
+} // namespace detail
+
+class QUILL_SYMBOL_VISIBLE error_category {
+public:
+    constexpr error_category() noexcept = default;
+    explicit constexpr error_category(std::uint64_t id) noexcept : id_(id) {}
+    error_category(error_category const&) = delete;
+    error_category& operator=(error_category const&) = delete;
+
+    // The order of these is the layout every category shares.
+    virtual char const* name() const noexcept = 0;
+    virtual error_condition default_error_condition(int ev) const noexcept;
+    virtual bool equivalent(error_code const& code, int condition) const noexcept;
+    virtual bool equivalent(int code, error_condition const& condition) const noexcept;
+    virtual char const* message(int ev, char* buffer, std::size_t len) const noexcept;
+    virtual std::string message(int ev) const = 0;
+    virtual bool failed(int ev) const noexcept { return ev != 0; }
+
+    std::uint64_t id() const noexcept { return id_; }
+
+    friend bool operator==(error_category const& a, error_category const& b) noexcept {
+        return b.id_ != 0 ? a.id_ == b.id_ : &a == &b;
+    }
+
+protected:
+    // Categories live for the whole process and are never deleted through
+    // this interface.
+    ~error_category() = default;
+
+private:
+    std::uint64_t id_ = 0;
+};
+
+QUILL_FILESYSTEM_DECL error_category const& system_category() noexcept;
+QUILL_FILESYSTEM_DECL error_category const& generic_category() noexcept;
+
+class error_condition {
+public:
+    error_condition() noexcept : value_(0), category_(&generic_category()) {}
+    error_condition(int value, error_category const& category) noexcept
+        : value_(value), category_(&category) {}
+    error_condition(std::errc e) noexcept
+        : value_(static_cast<int>(e)), category_(&generic_category()) {}
+
+    void assign(int value, error_category const& category) noexcept {
+        value_ = value;
+        category_ = &category;
+    }
+    void clear() noexcept { assign(0, generic_category()); }
+
+    int value() const noexcept { return value_; }
+    error_category const& category() const noexcept { return *category_; }
+    std::string message() const { return category_->message(value_); }
+    explicit operator bool() const noexcept { return value_ != 0; }
+
+    friend bool operator==(error_condition const& a, error_condition const& b) noexcept {
+        return a.value_ == b.value_ && *a.category_ == *b.category_;
+    }
+
+private:
+    int value_;
+    error_category const* category_;
+};
+
+class error_code {
+public:
+    error_code() noexcept : value_(0), failed_(false), category_(&system_category()) {}
+    error_code(int value, error_category const& category) noexcept
+        : value_(value), failed_(compute_failed(value, category)), category_(&category) {}
+
+    void assign(int value, error_category const& category) noexcept {
+        *this = error_code(value, category);
+    }
+    void clear() noexcept { *this = error_code(); }
+
+    int value() const noexcept { return value_; }
+    error_category const& category() const noexcept { return *category_; }
+    bool failed() const noexcept { return failed_; }
+    explicit operator bool() const noexcept { return failed_; }
+
+    error_condition default_error_condition() const noexcept {
+        return category_->default_error_condition(value_);
+    }
+    std::string message() const { return category_->message(value_); }
+    char const* message(char* buffer, std::size_t len) const noexcept {
+        return category_->message(value_, buffer, len);
+    }
+
+    friend bool operator==(error_code const& a, error_code const& b) noexcept {
+        return a.value_ == b.value_ && *a.category_ == *b.category_;
+    }
+    friend bool operator==(error_code const& code, error_condition const& condition) noexcept {
+        return code.category().equivalent(code.value(), condition) ||
+               condition.category().equivalent(code, condition.value());
+    }
+    friend bool operator==(error_code const& code, std::errc condition) noexcept {
+        return code == error_condition(condition);
+    }
+
+    template <class Char, class Traits>
+    friend std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& os,
+                                                        error_code const& ec) {
+        return os << ec.category().name() << ':' << ec.value();
+    }
+
+private:
+    static bool compute_failed(int value, error_category const& category) noexcept {
+        // The library's own numbered categories fail for every non-zero value;
+        // other categories decide for themselves.
+        if (category.id() == detail::system_category_id ||
+            category.id() == detail::generic_category_id)
+            return value != 0;
+        return category.failed(value);
+    }
+
+    int value_;
+    bool failed_;
+    error_category const* category_;
+};
+
+inline error_code make_error_code(std::errc e) noexcept {
+    return error_code(static_cast<int>(e), generic_category());
+}
+
+inline error_condition make_error_condition(std::errc e) noexcept {
+    return error_condition(e);
+}
+
+inline error_condition error_category::default_error_condition(int ev) const noexcept {
+    return error_condition(ev, *this);
+}
+
+inline bool error_category::equivalent(error_code const& code, int condition) const noexcept {
+    return code.category() == *this && code.value() == condition;
+}
+
+inline bool error_category::equivalent(int code, error_condition const& condition) const noexcept {
+    return default_error_condition(code) == condition;
+}
+
+inline char const* error_category::message(int ev, char* buffer, std::size_t len) const noexcept {
+    if (len == 0)
+        return buffer;
+    if (len == 1) {
+        buffer[0] = '\0';
+        return buffer;
+    }
+    try {
+        std::string const text = message(ev);
+        std::size_t const n = std::min(text.size(), len - 1);
+        std::memcpy(buffer, text.data(), n);
+        buffer[n] = '\0';
+        return buffer;
+    } catch (...) {
+        return "Message text unavailable";
+    }
+}
+
+} // namespace quill::system
+
+#endif

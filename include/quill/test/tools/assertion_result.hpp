@@ -1,0 +1,93 @@
+// assertion_result: what a predicate returns, a truth value with an optional
+// message explaining it. The message stream is made on first use only, so a
+// plain true or false costs nothing.
+#ifndef QUILL_TEST_TOOLS_ASSERTION_RESULT_HPP
+#define QUILL_TEST_TOOLS_ASSERTION_RESULT_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/utils/basic_cstring.hpp>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+
+namespace quill {
+namespace test_tools {
+
+// An output string stream whose text is kept beside it.
+template <class CharT>
+class basic_wrap_stringstream {
+public:
+    using string_type = std::basic_string<CharT>;
+
+    std::basic_ostringstream<CharT>& stream() { return m_stream; }
+    basic_wrap_stringstream& ref() { return *this; }
+
+    // Copies what was written so far into the kept text.
+    string_type const& str() {
+        m_text = m_stream.str();
+        return m_text;
+    }
+
+    template <class T>
+    friend basic_wrap_stringstream& operator<<(basic_wrap_stringstream& targ, T const& t) {
+        targ.m_stream << t;
+        return targ;
+    }
+    template <class T>
+    friend basic_wrap_stringstream& operator<<(basic_wrap_stringstream&& targ, T const& t) {
+        targ.m_stream << t;
+        return targ;
+    }
+
+private:
+    std::basic_ostringstream<CharT> m_stream;
+    string_type m_text;
+};
+
+using wrap_stringstream = basic_wrap_stringstream<char>;
+
+class assertion_result {
+    struct boolean_testable {
+        int member;
+    };
+    using safe_bool = int boolean_testable::*;
+
+public:
+    assertion_result(bool pv) noexcept : m_value(pv) {} // NOLINT(google-explicit-constructor)
+    assertion_result(assertion_result const&) = default;
+    assertion_result(assertion_result&&) noexcept = default;
+    assertion_result& operator=(assertion_result const&) = default;
+    assertion_result& operator=(assertion_result&&) noexcept = default;
+    assertion_result& operator=(bool pv) noexcept {
+        m_value = pv;
+        return *this;
+    }
+
+    bool operator!() const noexcept { return !m_value; }
+    operator safe_bool() const noexcept { // NOLINT(google-explicit-constructor)
+        return m_value ? &boolean_testable::member : nullptr;
+    }
+
+    bool value() const noexcept { return m_value; }
+
+    // True until the message stream is first asked for.
+    bool has_empty_message() const noexcept { return !m_message; }
+
+    wrap_stringstream& message() {
+        if (!m_message)
+            m_message = std::make_shared<wrap_stringstream>();
+        return *m_message;
+    }
+    cstring message() const { return m_message ? cstring(m_message->str()) : cstring(); }
+
+private:
+    bool m_value;
+    std::shared_ptr<wrap_stringstream> m_message;
+};
+
+} // namespace test_tools
+} // namespace quill
+
+#endif

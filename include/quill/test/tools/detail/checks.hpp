@@ -1,0 +1,271 @@
+// The evaluation side of the checking macros: each takes the evaluated
+// arguments once, decides the outcome and hands texts and lazily printed
+// values to report_assertion. Nothing is formatted for a passing check
+// unless a logger writes passing checks.
+#ifndef QUILL_TEST_TOOLS_DETAIL_CHECKS_HPP
+#define QUILL_TEST_TOOLS_DETAIL_CHECKS_HPP
+
+#include <quill/test/tools/assertion_result.hpp>
+#include <quill/test/tools/detail/fwd.hpp>
+#include <quill/test/tools/detail/print_helper.hpp>
+#include <quill/test/utils/lazy_ostream.hpp>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <tuple>
+#include <type_traits>
+
+namespace quill {
+namespace test_tools {
+namespace tt_detail {
+
+// ---- comparisons --------------------------------------------------------
+
+template <class T>
+inline constexpr bool is_c_string_v =
+    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, char*> ||
+    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, char const*>;
+
+template <class T>
+inline constexpr bool is_wc_string_v =
+    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, wchar_t*> ||
+    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, wchar_t const*>;
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+// Mixed-sign comparisons are what the user wrote; they get no warning here.
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#endif
+
+struct equal_impl_frwd {
+    template <class L, class R>
+    assertion_result operator()(L const& left, R const& right) const {
+        if constexpr (is_c_string_v<L> && is_c_string_v<R>)
+            return equal_impl(left, right);
+        else if constexpr (is_wc_string_v<L> && is_wc_string_v<R>)
+            return equal_impl(left, right);
+        else
+            return left == right;
+    }
+};
+
+struct ne_impl {
+    template <class L, class R>
+    assertion_result operator()(L const& left, R const& right) const {
+        return !equal_impl_frwd()(left, right);
+    }
+};
+
+struct lt_impl {
+    template <class L, class R>
+    assertion_result operator()(L const& left, R const& right) const {
+        return left < right;
+    }
+};
+
+struct le_impl {
+    template <class L, class R>
+    assertion_result operator()(L const& left, R const& right) const {
+        return left <= right;
+    }
+};
+
+struct gt_impl {
+    template <class L, class R>
+    assertion_result operator()(L const& left, R const& right) const {
+        return left > right;
+    }
+};
+
+struct ge_impl {
+    template <class L, class R>
+    assertion_result operator()(L const& left, R const& right) const {
+        return left >= right;
+    }
+};
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+template <class Compare, class L, class R>
+bool check_comparison(Compare compare, cstring file, std::size_t line, tool_level tl, check_type ct,
+                      char const* left_text, L const& left, char const* right_text,
+                      R const& right) {
+    return report_assertion(compare(left, right), lazy_ostream::instance(), file, line, tl, ct, 4,
+                            left_text, lazy_ptr(lazy_ostream::instance() << print_helper(left)),
+                            right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right)));
+}
+
+// ---- predicates ---------------------------------------------------------
+
+template <class T>
+struct named_arg {
+    char const* text;
+    T const& value;
+};
+
+template <class T>
+named_arg<T> make_named_arg(char const* text, T const& value) noexcept {
+    return named_arg<T>{text, value};
+}
+
+template <class R>
+assertion_result as_result(R&& r) {
+    if constexpr (std::is_convertible_v<R, assertion_result>)
+        return assertion_result(std::forward<R>(r));
+    else
+        return assertion_result(static_cast<bool>(r));
+}
+
+template <class Pred, class... T>
+bool check_predicate(Pred const& pred, lazy_ostream const& descr, cstring file, std::size_t line,
+                     tool_level tl, named_arg<T>... args) {
+    assertion_result const ar = as_result(pred(args.value...));
+    return std::apply(
+        [&](auto... texts_and_values) {
+            return report_assertion(ar, descr, file, line, tl, ct_predicate_with_args, sizeof...(T),
+                                    texts_and_values...);
+        },
+        std::tuple_cat(std::tuple<char const*, lazy_ostream const*>(
+            args.text, lazy_ptr(lazy_ostream::instance() << print_helper(args.value)))...));
+}
+
+// ---- closeness ------------------------------------------------------------
+
+template <class L, class R>
+using closeness_type = std::conditional_t<std::is_floating_point_v<std::common_type_t<L, R>>,
+                                          std::common_type_t<L, R>, double>;
+
+// f1 / f2 without overflow or underflow.
+template <class FPT>
+FPT safe_division(FPT f1, FPT f2) {
+    if (f2 < 1 && f1 > f2 * std::numeric_limits<FPT>::max())
+        return std::numeric_limits<FPT>::max();
+    if (f1 == 0 || (f2 > 1 && f1 < f2 * std::numeric_limits<FPT>::min()))
+        return 0;
+    return f1 / f2;
+}
+
+// The larger of the difference relative to either value ("strong" closeness).
+template <class FPT>
+FPT relative_difference(FPT left, FPT right) {
+    using std::abs;
+    FPT const diff = abs(left - right);
+    return (std::max)(safe_division(diff, abs(right)), safe_division(diff, abs(left)));
+}
+
+template <class L, class R, class T>
+bool check_close(cstring file, std::size_t line, tool_level tl, check_type ct,
+                 char const* left_text, L const& left, char const* right_text, R const& right,
+                 char const* tolerance_text, T const& tolerance) {
+    using FPT = closeness_type<L, R>;
+    FPT const diff = relative_difference(static_cast<FPT>(left), static_cast<FPT>(right));
+    FPT const limit =
+        ct == ct_close_percent ? static_cast<FPT>(tolerance) / 100 : static_cast<FPT>(tolerance);
+    assertion_result ar(diff <= limit);
+    if (!ar || passing_checks_logged())
+        ar.message() << (ct == ct_close_percent ? diff * 100 : diff);
+    return report_assertion(ar, lazy_ostream::instance(), file, line, tl, ct, 6, left_text,
+                            lazy_ptr(lazy_ostream::instance() << print_helper(left)), right_text,
+                            lazy_ptr(lazy_ostream::instance() << print_helper(right)),
+                            tolerance_text,
+                            lazy_ptr(lazy_ostream::instance() << print_helper(tolerance)));
+}
+
+template <class V, class T>
+bool check_small(cstring file, std::size_t line, tool_level tl, char const* text, V const& value,
+                 char const* tolerance_text, T const& tolerance) {
+    using FPT = closeness_type<V, V>;
+    using std::abs;
+    bool const small = abs(static_cast<FPT>(value)) <= static_cast<FPT>(tolerance);
+    return report_assertion(small, lazy_ostream::instance(), file, line, tl, ct_small, 4, text,
+                            lazy_ptr(lazy_ostream::instance() << print_helper(value)),
+                            tolerance_text,
+                            lazy_ptr(lazy_ostream::instance() << print_helper(tolerance)));
+}
+
+// ---- bits and collections ----------------------------------------------------
+
+template <class T>
+auto as_unsigned(T value) noexcept {
+    if constexpr (std::is_same_v<T, bool>)
+        return static_cast<unsigned char>(value);
+    else
+        return static_cast<std::make_unsigned_t<T>>(value);
+}
+
+template <class L, class R>
+assertion_result bitwise_equal(L const& left, R const& right) {
+    static_assert(std::is_integral_v<L> && std::is_integral_v<R>,
+                  "bit-by-bit comparison needs integral operands");
+    constexpr std::size_t left_bits = CHAR_BIT * sizeof(L);
+    constexpr std::size_t right_bits = CHAR_BIT * sizeof(R);
+    auto const l = as_unsigned(left);
+    auto const r = as_unsigned(right);
+    assertion_result ar(true);
+    for (std::size_t i = 0; i < (std::min)(left_bits, right_bits); ++i) {
+        if (((l >> i) & 1u) != ((r >> i) & 1u)) {
+            ar = false;
+            ar.message() << "\nMismatch at bit " << i;
+        }
+    }
+    if (left_bits != right_bits) {
+        ar = false;
+        ar.message() << "\nOperand sizes differ: " << left_bits << " bits != " << right_bits
+                     << " bits";
+    }
+    return ar;
+}
+
+template <class LeftIter, class RightIter>
+assertion_result equal_collections(LeftIter left_begin, LeftIter left_end, RightIter right_begin,
+                                   RightIter right_end) {
+    assertion_result ar(true);
+    std::size_t position = 0;
+    for (; left_begin != left_end && right_begin != right_end;
+         ++left_begin, ++right_begin, ++position) {
+        if (!equal_impl_frwd()(*left_begin, *right_begin)) {
+            ar = false;
+            ar.message() << "\nMismatch at position " << position << ": "
+                         << print_helper(*left_begin) << " != " << print_helper(*right_begin);
+        }
+    }
+    if (left_begin != left_end || right_begin != right_end) {
+        std::size_t left_size = position;
+        std::size_t right_size = position;
+        for (; left_begin != left_end; ++left_begin)
+            ++left_size;
+        for (; right_begin != right_end; ++right_begin)
+            ++right_size;
+        ar = false;
+        ar.message() << "\nCollections size mismatch: " << left_size << " != " << right_size;
+    }
+    return ar;
+}
+
+// ---- exceptions ---------------------------------------------------------------
+
+inline assertion_result failed_with(char const* why) {
+    assertion_result ar(false);
+    ar.message() << why;
+    return ar;
+}
+
+inline assertion_result unexpected_exception(char const* what) {
+    assertion_result ar(false);
+    if (what)
+        ar.message() << "exception thrown: " << what;
+    else
+        ar.message() << "exception of unknown type thrown";
+    return ar;
+}
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace quill
+
+#endif

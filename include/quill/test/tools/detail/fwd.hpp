@@ -1,0 +1,90 @@
+// The assertion reporting interface the checking macros call.
+#ifndef QUILL_TEST_TOOLS_DETAIL_FWD_HPP
+#define QUILL_TEST_TOOLS_DETAIL_FWD_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/test/tools/assertion_result.hpp>
+#include <quill/test/utils/lazy_ostream.hpp>
+#include <quill/utils/basic_cstring.hpp>
+
+#include <cstddef>
+#include <string>
+
+namespace quill {
+namespace test_tools {
+namespace tt_detail {
+
+using unit_test::lazy_ostream;
+
+// How severe a failure of the check is.
+enum tool_level { tl_warn = 0, tl_check = 1, tl_require = 2, tl_pass = 3 };
+
+// The shape of a check, which decides the arguments report_assertion reads
+// after the argument count (texts are `char const*`, values
+// `lazy_ostream const*`).
+enum check_type {
+    ct_predicate = 0,            // none
+    ct_message = 1,              // none
+    ct_equal = 2,                // left text, left value, right text, right value
+    ct_not_equal = 3,            // same
+    ct_less = 4,                 // same
+    ct_less_equal = 5,           // same
+    ct_greater = 6,              // same
+    ct_greater_equal = 7,        // same
+    ct_close_percent = 8,        // as ct_equal, then tolerance text and value
+    ct_close_fraction = 9,       // same
+    ct_small = 10,               // text, value, tolerance text, tolerance value
+    ct_bitwise_equal = 11,       // left text, right text
+    ct_predicate_with_args = 12, // per argument: text, value
+    ct_equal_collections = 13,   // left begin, left end, right begin, right end texts
+    ct_built_assertion = 14      // none
+};
+
+// Logs the outcome of one check and tells the framework. Returns true when
+// the check passed; a failed tl_require check throws execution_aborted.
+QUILL_TEST_DECL bool report_assertion(assertion_result const& ar,
+                                      lazy_ostream const& assertion_descr, cstring file_name,
+                                      std::size_t line_num, tool_level tl, check_type ct,
+                                      std::size_t num_args, ...);
+
+// The failure text of a check as an assertion would word it.
+QUILL_TEST_DECL std::string prod_report_format(assertion_result const& ar,
+                                               lazy_ostream const& assertion_descr, check_type ct,
+                                               std::size_t num_args, ...);
+
+// A false result whose message shows the expression's values and details.
+QUILL_TEST_DECL assertion_result format_assertion_result(cstring expr_val, cstring details);
+
+// C strings: equal contents, or both pointers equal when one is null.
+QUILL_TEST_DECL assertion_result equal_impl(char const* left, char const* right);
+QUILL_TEST_DECL assertion_result equal_impl(wchar_t const* left, wchar_t const* right);
+
+// `value` is "= " followed by the expansion of the symbol named `symbol_name`.
+QUILL_TEST_DECL bool is_defined_impl(cstring symbol_name, cstring symbol_value);
+
+// True when a passing check's entry would be written somewhere; checks that
+// compute an explanation of a pass only do so then.
+QUILL_TEST_DECL bool passing_checks_logged() noexcept;
+
+// A scoped context text for the assertions inside it.
+struct QUILL_TEST_DECL context_frame {
+    explicit context_frame(lazy_ostream const& context_descr);
+    ~context_frame();
+    context_frame(context_frame const&) = delete;
+    context_frame& operator=(context_frame const&) = delete;
+
+    explicit operator bool() const noexcept { return true; }
+
+    int m_frame_id;
+};
+
+// The address of a chain made in the same full expression.
+inline lazy_ostream const* lazy_ptr(lazy_ostream const& chain) noexcept {
+    return &chain;
+}
+
+} // namespace tt_detail
+} // namespace test_tools
+} // namespace quill
+
+#endif

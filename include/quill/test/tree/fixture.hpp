@@ -1,0 +1,61 @@
+// Fixtures attached to units: set up before a unit runs, torn down after it.
+#ifndef QUILL_TEST_TREE_FIXTURE_HPP
+#define QUILL_TEST_TREE_FIXTURE_HPP
+
+#include <quill/function.hpp>
+#include <quill/test/tree/test_unit.hpp>
+
+#include <memory>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+namespace quill::unit_test {
+
+// Constructs an F from the stored arguments at setup and destroys it at
+// teardown; F's own setup() and teardown(), when it has them, run in between.
+template <class F, class... Args>
+class class_based_fixture : public test_unit_fixture {
+public:
+    explicit class_based_fixture(Args... args) : m_args(std::move(args)...) {}
+
+    void setup() override {
+        std::apply([this](Args const&... a) { m_fixture.emplace(a...); }, m_args);
+        if constexpr (requires(F & f) { f.setup(); })
+            m_fixture->setup();
+    }
+    void teardown() override {
+        if (!m_fixture)
+            return;
+        if constexpr (requires(F & f) { f.teardown(); })
+            m_fixture->teardown();
+        m_fixture.reset();
+    }
+
+private:
+    std::tuple<Args...> m_args;
+    std::optional<F> m_fixture;
+};
+
+class function_based_fixture : public test_unit_fixture {
+public:
+    function_based_fixture(function<void()> const& setup, function<void()> const& teardown)
+        : m_setup(setup), m_teardown(teardown) {}
+
+    void setup() override {
+        if (m_setup)
+            m_setup();
+    }
+    void teardown() override {
+        if (m_teardown)
+            m_teardown();
+    }
+
+private:
+    function<void()> m_setup;
+    function<void()> m_teardown;
+};
+
+} // namespace quill::unit_test
+
+#endif

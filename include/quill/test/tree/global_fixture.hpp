@@ -1,0 +1,72 @@
+// Global fixtures, set up before the run's entry unit and torn down after it,
+// and global configurations: user observers that register themselves.
+#ifndef QUILL_TEST_TREE_GLOBAL_FIXTURE_HPP
+#define QUILL_TEST_TREE_GLOBAL_FIXTURE_HPP
+
+#include <quill/detail/config.hpp>
+#include <quill/test/tree/observer.hpp>
+
+#include <optional>
+
+namespace quill::unit_test {
+
+class QUILL_TEST_DECL global_fixture {
+public:
+    global_fixture();
+    virtual ~global_fixture();
+
+    virtual void setup() = 0;
+    virtual void teardown() = 0;
+
+    void unregister_from_framework();
+
+    global_fixture(global_fixture const&) = delete;
+    global_fixture& operator=(global_fixture const&) = delete;
+
+private:
+    bool m_registered = false;
+};
+
+class QUILL_TEST_DECL global_configuration : public test_observer {
+public:
+    global_configuration();
+    ~global_configuration() override;
+
+    int priority() override { return 1; }
+    void unregister_from_framework();
+
+    global_configuration(global_configuration const&) = delete;
+    global_configuration& operator=(global_configuration const&) = delete;
+
+private:
+    bool m_registered = false;
+};
+
+namespace ut_detail {
+
+// The global fixture behind QUILL_GLOBAL_FIXTURE: an F lives from setup to
+// teardown; F's own setup() and teardown(), when it has them, run in between.
+template <class F>
+class global_fixture_impl : public global_fixture {
+public:
+    void setup() override {
+        m_fixture.emplace();
+        if constexpr (requires(F & f) { f.setup(); })
+            m_fixture->setup();
+    }
+    void teardown() override {
+        if (!m_fixture)
+            return;
+        if constexpr (requires(F & f) { f.teardown(); })
+            m_fixture->teardown();
+        m_fixture.reset();
+    }
+
+private:
+    std::optional<F> m_fixture;
+};
+
+} // namespace ut_detail
+} // namespace quill::unit_test
+
+#endif

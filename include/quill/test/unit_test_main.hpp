@@ -1,0 +1,18 @@
+// The entry point a test module's main function calls: configuration, an
+// optional pause for a debugger, then a listing of the tree or of its labels,
+// or the run; returns the process result code and lets no exception escape.
+#ifndef QUILL_TEST_UNIT_TEST_MAIN_HPP
+#define QUILL_TEST_UNIT_TEST_MAIN_HPP
+
+#include <quill/detail/config.hpp>
+
+namespace quill::unit_test {
+
+// The module's initialisation function; false fails the setup.
+using init_unit_test_func = bool (*)();
+
+QUILL_TEST_DECL int unit_test_main(init_unit_test_func init_func, int argc, char** argv);
+
+} // namespace quill::unit_test
+
+#endif

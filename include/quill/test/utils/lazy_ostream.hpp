@@ -1,0 +1,68 @@
+// lazy_ostream: a chain of values written to a stream only when someone asks.
+// `lazy_ostream::instance() << "x is " << x` builds the chain on the caller's
+// stack without formatting anything; it lives until the end of the full
+// expression, so it is passed down by reference and never stored.
+#ifndef QUILL_TEST_UTILS_LAZY_OSTREAM_HPP
+#define QUILL_TEST_UTILS_LAZY_OSTREAM_HPP
+
+#include <quill/detail/config.hpp>
+
+#include <concepts>
+#include <ostream>
+
+namespace quill {
+namespace unit_test {
+
+class QUILL_SYMBOL_VISIBLE lazy_ostream {
+public:
+    virtual ~lazy_ostream() = default;
+
+    // The empty start of every chain.
+    static lazy_ostream const& instance() noexcept {
+        static lazy_ostream const empty_chain;
+        return empty_chain;
+    }
+
+    bool empty() const noexcept { return m_empty; }
+
+    // Writes the chain; the empty chain writes nothing.
+    virtual std::ostream& operator()(std::ostream& os) const { return os; }
+
+    friend std::ostream& operator<<(std::ostream& os, lazy_ostream const& chain) {
+        return chain(os);
+    }
+
+protected:
+    explicit lazy_ostream(bool is_empty = true) noexcept : m_empty(is_empty) {}
+    lazy_ostream(lazy_ostream const&) = default;
+    lazy_ostream& operator=(lazy_ostream const&) = default;
+
+private:
+    bool m_empty;
+};
+
+// One link: the previous links, then one value (a reference to it; for a
+// character array, a reference to the array).
+template <class Prev, class T, class Storage = T const&>
+class lazy_ostream_impl final : public lazy_ostream {
+public:
+    lazy_ostream_impl(Prev const& prev, T const& value) noexcept
+        : lazy_ostream(false), m_prev(prev), m_value(value) {}
+
+    std::ostream& operator()(std::ostream& os) const override { return m_prev(os) << m_value; }
+
+private:
+    Prev const& m_prev;
+    Storage m_value;
+};
+
+template <class Prev, class T>
+requires std::derived_from<Prev, lazy_ostream> lazy_ostream_impl<Prev, T>
+operator<<(Prev const& prev, T const& value) noexcept {
+    return lazy_ostream_impl<Prev, T>(prev, value);
+}
+
+} // namespace unit_test
+} // namespace quill
+
+#endif

@@ -1,0 +1,191 @@
+// Copying files, directories, trees and links.
+#include "filesystem/status_rules.hpp"
+
+#include <quill/filesystem/directory.hpp>
+#include <quill/filesystem/operations.hpp>
+
+namespace quill::filesystem::detail {
+
+namespace {
+
+constexpr bool has(copy_options options, copy_options bits) noexcept {
+    return (options & bits) != copy_options::none;
+}
+
+} // namespace
+
+bool copy_file(path const& from, path const& to, copy_options options, system::error_code* ec) {
+    char const* const message = "quill::filesystem::copy_file";
+    if (ec)
+        ec->clear();
+    copy_options const existing =
+        options & (copy_options::skip_existing | copy_options::overwrite_existing);
+    bool fail_if_exists = existing != copy_options::overwrite_existing;
+    if (has(options, copy_options::update_existing)) {
+        std::uint64_t from_time = 0;
+        {
+            handle_guard guard;
+            call_result r = open_for_query(from, guard);
+            if (r)
+                r = os().get_file_time(guard.handle, nullptr, nullptr, &from_time);
+            if (!r) {
+                report(r.error(), ec, message, from, to);
+                return false;
+            }
+        }
+        handle_guard guard;
+        if (open_for_query(to, guard)) {
+            std::uint64_t to_time = 0;
+            if (auto const r = os().get_file_time(guard.handle, nullptr, nullptr, &to_time); !r) {
+                report(r.error(), ec, message, from, to);
+                return false;
+            }
+            if (from_time <= to_time)
+                return false;
+        }
+        fail_if_exists = false;
+    }
+    if (auto const r = os().copy_file(from.c_str(), to.c_str(), fail_if_exists); !r) {
+        bool const exists = r.error() == errors::already_exists || r.error() == errors::file_exists;
+        if (!(exists && has(options, copy_options::skip_existing)))
+            report(r.error(), ec, message, from, to);
+        return false;
+    }
+    return true;
+}
+
+void copy_directory(path const& from, path const& to, system::error_code* ec) {
+    if (ec)
+        ec->clear();
+    if (auto const r = os().create_directory_ex(from.c_str(), to.c_str()); !r)
+        report(r.error(), ec, "quill::filesystem::copy_directory", from, to);
+}
+
+void copy_symlink(path const& existing, path const& new_symlink, system::error_code* ec) {
+    path const target = read_symlink(existing, ec);
+    if (ec && *ec)
+        return;
+    create_symlink(target, new_symlink, ec);
+}
+
+namespace {
+
+bool failed(system::error_code const* ec) noexcept {
+    return ec && *ec;
+}
+
+void copy_file_as_link(path const& from, path const& to, system::error_code* ec) {
+    if (from.is_absolute()) {
+        create_symlink(from, to, ec);
+        return;
+    }
+    // A relative link that names the source from the link's own directory.
+    path const cur = current_path(ec);
+    if (failed(ec))
+        return;
+    path const abs_from = absolute(from.parent_path(), cur, ec);
+    if (failed(ec))
+        return;
+    path dest_dir = to.parent_path();
+    if (!dest_dir.is_absolute()) {
+        dest_dir = absolute(dest_dir, cur, ec);
+        if (failed(ec))
+            return;
+    }
+    path rel = relative(abs_from, dest_dir, ec);
+    if (failed(ec))
+        return;
+    if (rel == path(L"."))
+        rel = from.filename();
+    else
+        rel /= from.filename();
+    create_symlink(rel, to, ec);
+}
+
+file_status destination_status(path const& to, copy_options options, system::error_code& local) {
+    return has(options, copy_options::create_symlinks | copy_options::skip_symlinks)
+               ? symlink_status(to, &local)
+               : status(to, &local);
+}
+
+} // namespace
+
+void copy(path const& from, path const& to, copy_options options, system::error_code* ec) {
+    char const* const message = "quill::filesystem::copy";
+    file_status const from_st =
+        has(options, copy_options::create_symlinks | copy_options::skip_symlinks |
+                         copy_options::copy_symlinks)
+            ? symlink_status(from, ec)
+            : status(from, ec);
+    if (failed(ec))
+        return;
+    switch (from_st.type()) {
+    case file_type::none:
+    case file_type::not_found:
+        report(errors::file_not_found, ec, message, from, to);
+        return;
+    case file_type::regular: {
+        if (has(options, copy_options::directories_only))
+            return;
+        if (has(options, copy_options::create_symlinks)) {
+            copy_file_as_link(from, to, ec);
+            return;
+        }
+        if (has(options, copy_options::create_hard_links)) {
+            create_hard_link(from, to, ec);
+            return;
+        }
+        system::error_code local;
+        file_status const to_st = destination_status(to, options, local);
+        if (to_st.type() == file_type::directory)
+            copy_file(from, to / from.filename(), options, ec);
+        else if (to_st.type() != file_type::none)
+            copy_file(from, to, options, ec);
+        else
+            report_error(local, ec, message, from, to);
+        return;
+    }
+    case file_type::directory: {
+        if (has(options, copy_options::create_symlinks)) {
+            report_error(system::make_error_code(std::errc::is_a_directory), ec, message, from, to);
+            return;
+        }
+        system::error_code local;
+        file_status const to_st = destination_status(to, options, local);
+        if (to_st.type() == file_type::not_found) {
+            create_directory(to, &from, ec);
+            if (failed(ec))
+                return;
+        } else if (to_st.type() == file_type::none) {
+            report_error(local, ec, message, from, to);
+            return;
+        }
+        if (options != copy_options::none && !has(options, copy_options::recursive))
+            return;
+        directory_iterator it;
+        directory_iterator_construct(it, from, directory_options::none, ec);
+        for (directory_iterator const end; !failed(ec) && it != end;) {
+            path const& entry = it->path();
+            copy(entry, to / entry.filename(), options | copy_options::recursing, ec);
+            if (failed(ec))
+                return;
+            directory_iterator_increment(it, ec);
+        }
+        return;
+    }
+    case file_type::symlink:
+        if (has(options, copy_options::skip_symlinks))
+            return;
+        if (has(options, copy_options::copy_symlinks)) {
+            copy_symlink(from, to, ec);
+            return;
+        }
+        report(errors::not_supported, ec, message, from, to);
+        return;
+    default:
+        report(errors::not_supported, ec, message, from, to);
+        return;
+    }
+}
+
+} // namespace quill::filesystem::detail

@@ -1,0 +1,307 @@
+// Listing one directory, and walking a tree with a stack of listings.
+#include "filesystem/status_rules.hpp"
+
+#include <quill/filesystem/directory.hpp>
+
+#include <climits>
+#include <new>
+
+namespace quill::filesystem::detail {
+
+namespace {
+
+char const construct_message[] = "quill::filesystem::directory_iterator::construct";
+char const increment_message[] = "quill::filesystem::directory_iterator::operator++";
+char const recursive_increment_message[] =
+    "filesystem::recursive_directory_iterator increment error";
+char const pop_message[] = "quill::filesystem::recursive_directory_iterator::pop";
+
+bool is_dot_or_dot_dot(wchar_t const* name) noexcept {
+    return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// The listing's name, terminated even when the platform filled every unit.
+wchar_t const* terminated_name(find_data& data) noexcept {
+    data.name[find_data::name_capacity - 1] = 0;
+    return data.name;
+}
+
+void set_entry(dir_itr_imp& imp, find_data& data, bool replace) {
+    wchar_t const* const name = terminated_name(data);
+    path& p = directory_entry_access::path(imp.dir_entry);
+    if (replace)
+        p.remove_filename();
+    p /= name;
+    // Reparse points are left unknown, to be looked up when asked; the rest
+    // is known from the listing without a system call. The permission rule
+    // reads only the path's end, so the joined path serves.
+    std::uint32_t const attributes = data.attributes;
+    if (attributes & file_flags::attribute_reparse_point)
+        directory_entry_access::set_statuses(imp.dir_entry,
+                                             file_status(file_type::none, perms::unknown));
+    else
+        directory_entry_access::set_statuses(
+            imp.dir_entry,
+            file_status((attributes & file_flags::attribute_directory) ? file_type::directory
+                                                                       : file_type::regular,
+                        make_permissions(p, attributes)));
+}
+
+bool is_permission_denied(error_number e) noexcept {
+    return system_error_code(e) == std::errc::permission_denied;
+}
+
+} // namespace
+
+error_code dir_itr_close(void*& handle) noexcept {
+    if (handle) {
+        os().find_close(handle);
+        handle = nullptr;
+    }
+    return error_code();
+}
+
+void dir_itr_release(dir_itr_imp* imp) noexcept {
+    dir_itr_close(imp->handle);
+    delete imp;
+}
+
+void directory_iterator_construct(directory_iterator& it, path const& p, directory_options options,
+                                  system::error_code* ec) {
+    if (p.empty()) {
+        report(errors::path_not_found, ec, construct_message, p);
+        return;
+    }
+    if (ec)
+        ec->clear();
+    dir_itr_imp* raw = ec ? new (std::nothrow) dir_itr_imp : new dir_itr_imp;
+    if (!raw) {
+        *ec = system::make_error_code(std::errc::not_enough_memory);
+        return;
+    }
+    shared_state<dir_itr_imp, &dir_itr_release> state(raw);
+
+    path::string_type pattern = p.native();
+    wchar_t const last = pattern.back();
+    if (last != L'/' && last != L'\\' && last != L':')
+        pattern += L'\\';
+    pattern += L'*';
+
+    find_data data;
+    native_handle handle = nullptr;
+    if (auto const r = os().find_first_file(pattern.c_str(), data, handle); !r) {
+        error_number const e = r.error();
+        if (e == errors::file_not_found || e == errors::no_more_files)
+            return;
+        if ((options & directory_options::skip_permission_denied) != directory_options::none &&
+            is_permission_denied(e))
+            return;
+        report(e, ec, construct_message, p);
+        return;
+    }
+    state->handle = handle;
+    directory_entry_access::path(state->dir_entry) = p;
+    set_entry(*state.get(), data, false);
+    iterator_access::state(it) = std::move(state);
+    if (is_dot_or_dot_dot(data.name))
+        directory_iterator_increment(it, ec);
+}
+
+void directory_iterator_increment(directory_iterator& it, system::error_code* ec) {
+    if (ec)
+        ec->clear();
+    if (it == directory_iterator())
+        return; // an end iterator stays at the end
+    dir_itr_imp& imp = *iterator_access::state(it).get();
+    find_data data;
+    for (;;) {
+        if (auto const r = os().find_next_file(imp.handle, data); !r) {
+            error_number e = r.error();
+            dir_itr_close(imp.handle);
+            if (e == errors::no_more_files)
+                e = 0;
+            if (e != 0) {
+                report(e, ec, increment_message, imp.dir_entry.path().parent_path());
+            }
+            return;
+        }
+        if (!is_dot_or_dot_dot(terminated_name(data)))
+            break;
+    }
+    set_entry(imp, data, true);
+}
+
+// The recursive walk.
+
+void recur_dir_itr_release(recur_dir_itr_imp* imp) noexcept {
+    delete imp;
+}
+
+namespace {
+
+bool has(directory_options options, directory_options bits) noexcept {
+    return (options & bits) != directory_options::none;
+}
+
+// Leaves exhausted levels after an error: drops the top, then advances each
+// new top (its errors ignored) until one has an entry left.
+void recover(recur_dir_itr_imp& imp) {
+    if (!imp.stack.empty())
+        imp.stack.pop_back();
+    while (!imp.stack.empty()) {
+        system::error_code ignored;
+        directory_iterator_increment(imp.stack.back(), &ignored);
+        if (!ignored && imp.stack.back() != directory_iterator())
+            return;
+        imp.stack.pop_back();
+    }
+}
+
+// Advances the top level and drops exhausted ones. False on an error.
+bool advance(recur_dir_itr_imp& imp, system::error_code& e) {
+    while (!imp.stack.empty()) {
+        directory_iterator_increment(imp.stack.back(), &e);
+        if (e)
+            return false;
+        if (imp.stack.back() != directory_iterator())
+            return true;
+        imp.stack.pop_back();
+    }
+    return true;
+}
+
+} // namespace
+
+void recursive_directory_iterator_construct(recursive_directory_iterator& it, path const& p,
+                                            directory_options options, system::error_code* ec) {
+    if (ec)
+        ec->clear();
+    directory_iterator first;
+    directory_iterator_construct(first, p, options, ec);
+    if ((ec && *ec) || first == directory_iterator())
+        return;
+    recur_dir_itr_imp* raw = ec ? new (std::nothrow) recur_dir_itr_imp : new recur_dir_itr_imp;
+    if (!raw) {
+        *ec = system::make_error_code(std::errc::not_enough_memory);
+        return;
+    }
+    shared_state<recur_dir_itr_imp, &recur_dir_itr_release> state(raw);
+    state->options = options;
+    try {
+        state->stack.push_back(std::move(first));
+    } catch (std::bad_alloc const&) {
+        if (!ec)
+            throw;
+        *ec = system::make_error_code(std::errc::not_enough_memory);
+        return;
+    }
+    iterator_access::state(it) = std::move(state);
+}
+
+void recursive_directory_iterator_increment(recursive_directory_iterator& it,
+                                            system::error_code* ec) {
+    if (ec)
+        ec->clear();
+    if (it == recursive_directory_iterator())
+        return; // an end iterator stays at the end
+    recur_dir_itr_imp& imp = *iterator_access::state(it).get();
+    system::error_code e;
+    bool top_not_advanced = false;
+    auto const fail = [&] {
+        if (has(imp.options, directory_options::pop_on_error)) {
+            bool recovered = false;
+            if (top_not_advanced) {
+                system::error_code local;
+                directory_iterator_increment(imp.stack.back(), &local);
+                recovered = !local && imp.stack.back() != directory_iterator();
+            }
+            if (!recovered)
+                recover(imp);
+        } else {
+            imp.stack.clear();
+        }
+        report_error(e, ec, recursive_increment_message);
+    };
+
+    if (has(imp.options, directory_options::no_recursion_pending)) {
+        imp.options &= ~directory_options::no_recursion_pending;
+    } else {
+        directory_entry const& entry = *imp.stack.back();
+        bool const follow = has(imp.options, directory_options::follow_directory_symlink);
+        bool const skip_dangling = has(imp.options, directory_options::skip_dangling_symlinks);
+        file_status link_st;
+        bool link_known = false;
+        if (!follow || skip_dangling) {
+            link_st = entry.get_symlink_status(&e);
+            if (e)
+                return fail();
+            link_known = true;
+            if (link_st.type() == file_type::symlink && !follow) {
+                if (!advance(imp, e))
+                    return fail();
+                return;
+            }
+        }
+        file_status const st = entry.get_status(&e);
+        if (e) {
+            if (e == std::errc::no_such_file_or_directory && follow && skip_dangling &&
+                link_known && link_st.type() == file_type::symlink) {
+                e.clear();
+                if (!advance(imp, e))
+                    return fail();
+                return;
+            }
+            return fail();
+        }
+        if (st.type() == file_type::directory) {
+            if (imp.stack.size() - 1 >= static_cast<std::size_t>(INT_MAX)) {
+                e = system::make_error_code(std::errc::value_too_large);
+                top_not_advanced = true;
+                return fail();
+            }
+            directory_iterator next;
+            directory_iterator_construct(next, entry.path(), imp.options, &e);
+            if (e)
+                return fail();
+            if (next != directory_iterator()) {
+                try {
+                    imp.stack.push_back(std::move(next));
+                } catch (std::bad_alloc const&) {
+                    e = system::make_error_code(std::errc::not_enough_memory);
+                    return fail();
+                }
+                return;
+            }
+        }
+    }
+    if (!advance(imp, e))
+        return fail();
+}
+
+void recursive_directory_iterator_pop(recursive_directory_iterator& it, system::error_code* ec) {
+    if (ec)
+        ec->clear();
+    if (it == recursive_directory_iterator())
+        return;
+    recur_dir_itr_imp& imp = *iterator_access::state(it).get();
+    if (!imp.stack.empty())
+        imp.stack.pop_back();
+    while (!imp.stack.empty()) {
+        system::error_code e;
+        directory_iterator_increment(imp.stack.back(), &e);
+        if (!e) {
+            if (imp.stack.back() != directory_iterator())
+                return;
+            imp.stack.pop_back();
+            continue;
+        }
+        if (has(imp.options, directory_options::pop_on_error))
+            recover(imp);
+        else
+            imp.stack.clear();
+        report_error(e, ec, pop_message);
+        return;
+    }
+}
+
+} // namespace quill::filesystem::detail

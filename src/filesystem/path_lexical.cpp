@@ -1,0 +1,115 @@
+// Comparison, normalisation and relative paths: element by element.
+#include <quill/filesystem/path.hpp>
+
+#include <cstdint>
+
+namespace quill::filesystem {
+
+namespace {
+
+// Lexicographic order by unsigned 16-bit code unit.
+int compare_text(std::wstring const& a, std::wstring const& b) noexcept {
+    std::size_t const n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto const x = static_cast<std::uint16_t>(a[i]);
+        auto const y = static_cast<std::uint16_t>(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+bool is_text(path const& p, wchar_t const* text) {
+    return p.native() == text;
+}
+
+} // namespace
+
+namespace detail {
+
+int lex_compare(path::iterator first1, path::iterator last1, path::iterator first2,
+                path::iterator last2) {
+    for (; first1 != last1 && first2 != last2; ++first1, ++first2) {
+        int const order = compare_text(first1->native(), first2->native());
+        if (order != 0)
+            return order;
+    }
+    if (first1 == last1)
+        return first2 == last2 ? 0 : -1;
+    return 1;
+}
+
+} // namespace detail
+
+int path::compare(path const& p) const {
+    if (pathname == p.pathname)
+        return 0; // the same text has the same elements
+    return detail::lex_compare(begin(), end(), p.begin(), p.end());
+}
+
+path path::lexically_normal() const {
+    if (pathname.empty())
+        return *this;
+    path temp;
+    iterator const first = begin();
+    iterator const last_element = --end();
+    iterator const stop = end();
+    for (iterator it = first; it != stop; ++it) {
+        path const& x = *it;
+        if (is_text(x, L".") && it != first && it != last_element)
+            continue;
+        if (!temp.empty() && is_text(x, L"..")) {
+            std::wstring const f = temp.filename().native();
+            bool const keep = f.empty() || (f.size() == 1 && (f[0] == L'.' || f[0] == L'/')) ||
+                              (f.size() == 2 && (f[0] == L'.' || f[1] == L'.' || f[1] == L':'));
+            if (!keep) {
+                temp.remove_filename();
+                iterator next = it;
+                ++next;
+                if (temp.empty() && next == last_element && is_text(*last_element, L"."))
+                    temp /= detail::dot_path();
+                continue;
+            }
+        }
+        temp /= x;
+    }
+    if (temp.empty())
+        temp = detail::dot_path();
+    return temp;
+}
+
+path path::lexically_relative(path const& base) const {
+    iterator a = begin();
+    iterator const a_end = end();
+    iterator b = base.begin();
+    iterator const b_end = base.end();
+    while (a != a_end && b != b_end && a->compare(*b) == 0) {
+        ++a;
+        ++b;
+    }
+    if (a == begin() && b == base.begin())
+        return path();
+    if (a == a_end && b == b_end)
+        return detail::dot_path();
+    long n = 0;
+    for (; b != b_end; ++b) {
+        if (is_text(*b, L".."))
+            --n;
+        else if (!b->empty() && !is_text(*b, L"."))
+            ++n;
+    }
+    if (n < 0)
+        return path();
+    if (n == 0 && (a == a_end || a->empty()))
+        return detail::dot_path();
+    path result;
+    for (; n > 0; --n)
+        result /= detail::dot_dot_path();
+    for (; a != a_end; ++a)
+        result /= *a;
+    return result;
+}
+
+} // namespace quill::filesystem

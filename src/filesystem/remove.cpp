@@ -1,0 +1,108 @@
+// Removing entries and whole trees. Links are removed, never followed.
+#include "filesystem/status_rules.hpp"
+
+#include <quill/filesystem/directory.hpp>
+#include <quill/filesystem/operations.hpp>
+
+namespace quill::filesystem::detail {
+
+namespace {
+
+char const remove_message[] = "quill::filesystem::remove";
+char const remove_all_message[] = "quill::filesystem::remove_all";
+
+// What removal must do with `p`; `failed` tells a reported error apart.
+file_type classify(path const& p, system::error_code* ec, char const* message, bool& failed) {
+    failed = false;
+    if (ec)
+        ec->clear();
+    std::uint32_t attributes = 0;
+    if (auto const r = os().get_file_attributes(p.c_str(), attributes); !r) {
+        error_number const e = r.error();
+        if (is_not_found_error(e))
+            return file_type::not_found;
+        if (e == errors::sharing_violation)
+            return file_type::unknown;
+        if (e == 0)
+            return file_type::none;
+        failed = true;
+        report(e, ec, message, p);
+        return file_type::none;
+    }
+    if (attributes & file_flags::attribute_reparse_point) {
+        bool const directory = (attributes & file_flags::attribute_directory) != 0;
+        if (!is_reparse_point_a_symlink(p))
+            return file_type::reparse_point;
+        return directory ? file_type::directory_symlink : file_type::symlink;
+    }
+    return (attributes & file_flags::attribute_directory) ? file_type::directory
+                                                          : file_type::regular;
+}
+
+bool remove_entry(path const& p, file_type type, system::error_code* ec) {
+    if (type == file_type::not_found) {
+        if (ec)
+            ec->clear();
+        return false;
+    }
+    bool const directory = type == file_type::directory || type == file_type::directory_symlink;
+    call_result const r =
+        directory ? os().remove_directory(p.c_str()) : os().delete_file(p.c_str());
+    if (!r && r.error() != 0 && !is_not_found_error(r.error())) {
+        report(r.error(), ec, remove_message, p);
+        return false;
+    }
+    if (ec)
+        ec->clear();
+    return true;
+}
+
+bool failed(system::error_code const* ec) noexcept {
+    return ec && *ec;
+}
+
+std::uintmax_t remove_tree(path const& p, file_type type, system::error_code* ec) {
+    std::uintmax_t count = 0;
+    if (type == file_type::directory) {
+        directory_iterator it;
+        directory_iterator_construct(it, p, directory_options::none, ec);
+        if (failed(ec))
+            return count;
+        for (directory_iterator const end; it != end;) {
+            bool classify_failed = false;
+            path const& entry = it->path();
+            file_type const entry_type = classify(entry, ec, remove_all_message, classify_failed);
+            if (classify_failed)
+                return count;
+            count += remove_tree(entry, entry_type, ec);
+            if (failed(ec))
+                return count;
+            directory_iterator_increment(it, ec);
+            if (failed(ec))
+                return count;
+        }
+    }
+    if (remove_entry(p, type, ec))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+bool remove(path const& p, system::error_code* ec) {
+    bool classify_failed = false;
+    file_type const type = classify(p, ec, remove_message, classify_failed);
+    if (classify_failed)
+        return false;
+    return remove_entry(p, type, ec);
+}
+
+std::uintmax_t remove_all(path const& p, system::error_code* ec) {
+    bool classify_failed = false;
+    file_type const type = classify(p, ec, remove_all_message, classify_failed);
+    if (classify_failed || type == file_type::none || type == file_type::not_found)
+        return 0;
+    return remove_tree(p, type, ec);
+}
+
+} // namespace quill::filesystem::detail

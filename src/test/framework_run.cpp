@@ -1,0 +1,373 @@
+// The run: start notifications, global fixtures, optional random order, the
+// depth-first execution of the tree with fixtures and time budgets, the
+// report and the finish notifications.
+#include "framework_state.hpp"
+
+#include <quill/test/execution_monitor.hpp>
+#include <quill/test/framework.hpp>
+#include <quill/test/results_collector.hpp>
+#include <quill/test/results_reporter.hpp>
+#include <quill/test/tree/global_fixture.hpp>
+#include <quill/test/tree/test_unit_filter.hpp>
+#include <quill/test/tree/traverse.hpp>
+#include <quill/test/tree/visitor.hpp>
+#include <quill/test/unit_test_monitor.hpp>
+#include <quill/test/unit_test_parameters.hpp>
+#include <quill/test/utils/lazy_ostream.hpp>
+
+#include <quill/test/tools/assertion_result.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quill::unit_test::framework {
+namespace impl {
+namespace {
+
+using error_level = unit_test_monitor_t::error_level;
+
+constexpr std::uint32_t budget_spent = 0xFFFFFFFFu;
+
+class global_fixture_handle : public test_unit_fixture {
+public:
+    explicit global_fixture_handle(global_fixture* f) noexcept : m_fixture(f) {}
+    void setup() override { m_fixture->setup(); }
+    void teardown() override { m_fixture->teardown(); }
+
+private:
+    global_fixture* m_fixture;
+};
+
+// Wall time since construction.
+class unit_timer {
+public:
+    std::uint32_t elapsed_microseconds() const noexcept {
+        auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now() - m_start)
+                            .count();
+        return static_cast<std::uint32_t>(ns / 1000);
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+unsigned random_seed_parameter() {
+    return runtime_config::get<unsigned>(runtime_config::qtrt_random_seed);
+}
+
+class run_loop {
+public:
+    explicit run_loop(framework_state& s)
+        : m_state(s), m_monitor(unit_test_monitor_t::instance()) {}
+
+    error_level execute_unit(unit_id id, std::uint32_t budget) {
+        test_unit const& u = get(id, type_any);
+
+        if (!u.is_enabled()) {
+            m_state.notify_ascending(
+                [&u](test_observer& to) { to.test_unit_skipped(u, "disabled"); });
+            return unit_test_monitor_t::run_ok;
+        }
+        if (budget == budget_spent) {
+            m_state.notify_ascending([&u](test_observer& to) {
+                to.test_unit_skipped(u, "timeout for the test unit is exceeded");
+            });
+            return unit_test_monitor_t::run_timeout;
+        }
+
+        // The unit's own limit, taken in 32 bits, applies when it is tighter.
+        std::uint32_t const own = u.timeout * 1000000u;
+        std::uint32_t limit = budget == 0 ? own : budget;
+        if (budget != 0 && u.timeout != 0 && own < limit)
+            limit = own;
+
+        test_tools::assertion_result const ready = u.check_preconditions();
+        if (!ready) {
+            m_state.notify_ascending(
+                [&u, &ready](test_observer& to) { to.test_unit_skipped(u, ready.message()); });
+            return unit_test_monitor_t::run_ok;
+        }
+
+        m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
+
+        error_level result = setup_fixtures(u);
+
+        std::uint32_t elapsed = 0;
+        if (result == unit_test_monitor_t::run_ok) {
+            if (u.type == type_suite)
+                result = run_children(static_cast<test_suite const&>(u), limit, elapsed);
+            else
+                result = run_body(static_cast<test_case const&>(u), limit, elapsed);
+        }
+
+        if (critical(result)) {
+            m_state.notify_ascending([](test_observer& to) { to.test_aborted(); });
+        } else {
+            result = teardown_fixtures(u, result);
+            if (critical(result))
+                m_state.notify_ascending([](test_observer& to) { to.test_aborted(); });
+        }
+
+        m_state.notify_descending(
+            [&u, elapsed](test_observer& to) { to.test_unit_finish(u, elapsed); });
+        return result;
+    }
+
+private:
+    static bool critical(error_level e) noexcept {
+        return unit_test_monitor_t::is_critical_error(e);
+    }
+
+    error_level setup_fixtures(test_unit const& u) {
+        for (std::size_t i = 0; i < u.fixtures.size(); ++i) {
+            test_unit_fixture* f = u.fixtures[i].get();
+            error_level level;
+            {
+                current_unit_scope scope(m_state, u.id);
+                level = m_monitor.execute_and_translate([f] { f->setup(); }, 0);
+            }
+            if (level != unit_test_monitor_t::run_ok)
+                return level;
+            if (results_collector_t::instance().results(u.id).aborted())
+                return unit_test_monitor_t::run_aborted;
+        }
+        return unit_test_monitor_t::run_ok;
+    }
+
+    // Every fixture is torn down, also those whose setup did not run.
+    error_level teardown_fixtures(test_unit const& u, error_level result) {
+        for (std::size_t i = u.fixtures.size(); i-- > 0;) {
+            test_unit_fixture* f = u.fixtures[i].get();
+            {
+                current_unit_scope scope(m_state, u.id);
+                result =
+                    std::min(result, m_monitor.execute_and_translate([f] { f->teardown(); }, 0));
+            }
+            if (critical(result))
+                break;
+        }
+        return result;
+    }
+
+    error_level run_body(test_case const& tc, std::uint32_t limit, std::uint32_t& elapsed) {
+        m_state.next_context_id = 0;
+        error_level result;
+        {
+            current_unit_scope scope(m_state, tc.id);
+            unit_timer timer;
+            result = m_monitor.execute_and_translate(tc.body, limit);
+            elapsed = timer.elapsed_microseconds();
+            m_state.contexts.clear();
+        }
+        return result;
+    }
+
+    error_level run_children(test_suite const& ts, std::uint32_t limit, std::uint32_t& elapsed) {
+        error_level result = unit_test_monitor_t::run_ok;
+        unit_timer timer;
+
+        // Runs one child within what is left of the suite's budget; false when
+        // the child failed critically.
+        auto run_child = [&](unit_id child) {
+            std::uint32_t remaining = limit;
+            if (limit != 0 && limit != budget_spent) {
+                std::uint32_t const used = timer.elapsed_microseconds();
+                remaining = limit > used ? limit - used : budget_spent;
+            }
+            error_level const r = execute_unit(child, remaining);
+            result = std::min(result, r);
+            if (critical(r))
+                return false;
+            elapsed = timer.elapsed_microseconds();
+            if (limit != 0 && limit < elapsed) {
+                m_state.notify_ascending([&ts](test_observer& to) { to.test_unit_timed_out(ts); });
+                result = std::min(result, unit_test_monitor_t::run_timeout);
+                limit = budget_spent;
+            }
+            return true;
+        };
+
+        if (random_seed_parameter() == 0) {
+            for (auto const& [rank, child] : ts.execution_order)
+                if (!run_child(child))
+                    break;
+            return result;
+        }
+
+        // One rank at a time, each shuffled by itself; a critical failure
+        // drops the rest of its rank only.
+        std::vector<unit_id> group;
+        auto it = ts.execution_order.begin();
+        while (it != ts.execution_order.end()) {
+            std::uint32_t const rank = it->first;
+            group.clear();
+            for (; it != ts.execution_order.end() && it->first == rank; ++it)
+                group.push_back(it->second);
+            for (std::size_t i = group.size(); i >= 2; --i) {
+                std::size_t const j = static_cast<std::size_t>(std::rand()) % i;
+                if (j != i - 1)
+                    std::swap(group[i - 1], group[j]);
+            }
+            for (unit_id child : group)
+                if (!run_child(child))
+                    break;
+        }
+        return result;
+    }
+
+    framework_state& m_state;
+    unit_test_monitor_t& m_monitor;
+};
+
+// Registered for the run's start and finish notifications only; never left
+// registered once the run is over, whichever way it ends.
+class init_observer_registration {
+public:
+    explicit init_observer_registration(framework_init_observer_t& o) : m_observer(o) {}
+    ~init_observer_registration() { deregister_observer(m_observer); }
+    void enable() { register_observer(m_observer); }
+    void disable() { deregister_observer(m_observer); }
+
+    init_observer_registration(init_observer_registration const&) = delete;
+    init_observer_registration& operator=(init_observer_registration const&) = delete;
+
+private:
+    framework_init_observer_t& m_observer;
+};
+
+// Puts the entry unit's fixtures back, whichever way the run ends.
+class fixtures_restore {
+public:
+    explicit fixtures_restore(test_unit& tu) : m_unit(tu), m_saved(tu.fixtures) {}
+    ~fixtures_restore() { m_unit.fixtures = std::move(m_saved); }
+
+    fixtures_restore(fixtures_restore const&) = delete;
+    fixtures_restore& operator=(fixtures_restore const&) = delete;
+
+private:
+    test_unit& m_unit;
+    std::vector<fixture_ptr> m_saved;
+};
+
+class in_progress_restore {
+public:
+    explicit in_progress_restore(framework_state& s) : m_state(s), m_saved(s.in_progress) {}
+    ~in_progress_restore() { m_state.in_progress = m_saved; }
+    bool saved() const noexcept { return m_saved; }
+
+    in_progress_restore(in_progress_restore const&) = delete;
+    in_progress_restore& operator=(in_progress_restore const&) = delete;
+
+private:
+    framework_state& m_state;
+    bool m_saved;
+};
+
+} // namespace
+} // namespace impl
+
+void run(unit_id id, bool continue_test) {
+    using namespace impl;
+    framework_state& s = framework_state::instance();
+
+    if (id == invalid_unit_id)
+        id = master_test_suite().id;
+
+    setup_for_execution(get(id, type_any));
+
+    test_case_counter counter(false);
+    traverse_test_tree(id, counter, false);
+    if (counter.count == 0) {
+        bool const filtered =
+            !runtime_config::get<std::vector<std::string>>(runtime_config::qtrt_run_filters)
+                 .empty();
+        throw setup_error(filtered ? "no test cases matching filter or all test cases were disabled"
+                                   : "test tree is empty");
+    }
+
+    in_progress_restore was(s);
+    bool const call_start_finish = !(was.saved() && continue_test);
+    framework_init_observer_t init_observer;
+    init_observer_registration registration(init_observer);
+    registration.enable();
+    bool init_ok = true;
+    std::string setup_message;
+
+    if (call_start_finish) {
+        s.in_progress = false;
+        unit_test_monitor_t& monitor = unit_test_monitor_t::instance();
+        s.notify_ascending([&](test_observer& to) {
+            current_unit_scope scope(s, id);
+            try {
+                unit_test_monitor_t::error_level const level = monitor.execute_and_translate(
+                    [&to, &counter, id] { to.test_start(counter.count, id); }, 0);
+                if (init_ok) {
+                    if (level != unit_test_monitor_t::run_ok || init_observer.has_failed())
+                        init_ok = false;
+                }
+            } catch (execution_exception const& ex) {
+                if (init_ok) {
+                    init_ok = false;
+                    setup_message.assign(ex.message().begin(), ex.message().end());
+                }
+            }
+        });
+    }
+
+    registration.disable();
+
+    if (init_ok) {
+        test_unit& entry = get(id, type_any);
+        fixtures_restore restore(entry);
+        for (global_fixture* f : s.global_fixtures)
+            entry.fixtures.insert(entry.fixtures.begin(),
+                                  std::make_shared<global_fixture_handle>(f));
+
+        s.in_progress = true;
+
+        unsigned seed = random_seed_parameter();
+        if (seed != 0) {
+            if (seed == 1)
+                seed = static_cast<unsigned>(std::rand()) ^
+                       static_cast<unsigned>(static_cast<std::uint32_t>(std::time(nullptr)));
+            log_framework_message(lazy_ostream::instance()
+                                  << "Test cases order is shuffled using seed: " << seed);
+            std::srand(seed);
+        }
+
+        run_loop(s).execute_unit(id, 0);
+    }
+
+    s.in_progress = false;
+    results_reporter::make_report(report_invalid, id);
+
+    registration.enable();
+    init_observer.clear();
+
+    if (call_start_finish) {
+        s.in_progress = false;
+        s.notify_descending([&](test_observer& to) {
+            current_unit_scope scope(s, id);
+            to.test_finish();
+        });
+    }
+
+    s.in_progress = was.saved();
+
+    if (!init_ok || init_observer.has_failed())
+        throw setup_error(setup_message);
+}
+
+void run(test_unit const* tu, bool continue_test) {
+    run(tu->id, continue_test);
+}
+
+} // namespace quill::unit_test::framework

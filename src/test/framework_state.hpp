@@ -1,0 +1,185 @@
+// The framework's process-wide state: the unit registry, the suite stack, the
+// observers, the context entries, the global fixtures and the sinks.
+#ifndef QUILL_SRC_TEST_FRAMEWORK_STATE_HPP
+#define QUILL_SRC_TEST_FRAMEWORK_STATE_HPP
+
+#include <quill/test/execution_monitor.hpp>
+#include <quill/test/framework.hpp>
+#include <quill/test/tree/decorator.hpp>
+#include <quill/test/tree/global_fixture.hpp>
+#include <quill/test/tree/observer.hpp>
+#include <quill/test/tree/test_unit.hpp>
+#include <quill/test/unit_test_parameters.hpp>
+
+#include <algorithm>
+#include <cstdint>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace quill::unit_test {
+class lazy_ostream;
+}
+
+namespace quill::unit_test::framework::impl {
+
+// A log entry of the framework itself, at message level.
+void log_framework_message(lazy_ostream const& text);
+
+// Registers the progress display when the parameters ask for it.
+void start_progress_monitor();
+
+struct context_entry {
+    std::string text;
+    std::uint32_t id;
+    bool sticky;
+};
+
+// Registered units by id. Ids are handed out in sequence, so each kind is a
+// vector indexed from the first id of that kind; a destroyed unit leaves a
+// hole until the registry is emptied.
+class unit_registry {
+public:
+    test_unit* find(unit_id id) const noexcept {
+        bool const suite = id < first_case_id;
+        std::vector<test_unit*> const& units = suite ? m_suites : m_cases;
+        unit_id const base = suite ? m_suite_base : m_case_base;
+        if (id < base || id - base >= units.size())
+            return nullptr;
+        return units[id - base];
+    }
+    bool empty() const noexcept { return m_size == 0; }
+    std::size_t size() const noexcept { return m_size; }
+
+    // Takes the next id of the unit's kind.
+    void add(test_unit& tu, unit_id& counter, unit_id limit, char const* too_many);
+    void erase(unit_id id) noexcept;
+    // The registered unit with the lowest id, or null.
+    test_unit* first() noexcept;
+    // Once empty: the counters start again from the first ids.
+    void reset(unit_id& next_suite, unit_id& next_case) noexcept;
+
+private:
+    std::vector<test_unit*> m_suites;
+    std::vector<test_unit*> m_cases;
+    unit_id m_suite_base = first_suite_id;
+    unit_id m_case_base = first_case_id;
+    std::size_t m_size = 0;
+    std::size_t m_first_suite = 0; // no live suite below this index
+    std::size_t m_first_case = 0;  // nor case
+};
+
+// The registered observers in notification order (ascending priority, then
+// address), each with the priority it had when it was registered.
+class observer_list {
+public:
+    struct entry {
+        int priority;
+        test_observer* observer;
+    };
+
+    // False when the observer is registered already.
+    bool insert(test_observer& to);
+    // False when it is not registered.
+    bool erase(test_observer& to);
+    void clear() noexcept;
+
+    std::size_t size() const noexcept { return m_entries.size(); }
+    entry operator[](std::size_t i) const noexcept { return m_entries[i]; }
+    std::vector<entry> const& entries() const noexcept { return m_entries; }
+    // Changes whenever an observer is added or removed.
+    std::uint64_t version() const noexcept { return m_version; }
+
+    // Index of the first entry ordered after e, or of the last ordered before
+    // e plus one: where a walk goes on once e was notified.
+    std::size_t after(entry e) const noexcept;
+    std::size_t before(entry e) const noexcept;
+
+private:
+    std::vector<entry> m_entries;
+    std::uint64_t m_version = 0;
+};
+
+class framework_state {
+public:
+    static framework_state& instance() {
+        static framework_state state;
+        return state;
+    }
+
+    framework_state(framework_state const&) = delete;
+    framework_state& operator=(framework_state const&) = delete;
+
+    // Access to the framework-only parts of the units and decorators.
+    static master_test_suite_t* make_master_suite() { return new master_test_suite_t(); }
+    static void destroy(test_unit* tu);
+    static void apply(decorator::base& d, test_unit& tu) { d.apply(tu); }
+
+    // Observers may register or deregister others while being notified: the
+    // walk then goes on from the observer after (before) the one just called.
+    template <class F>
+    void notify_ascending(F const& f) {
+        std::size_t i = 0;
+        while (i < observers.size()) {
+            observer_list::entry const current = observers[i];
+            std::uint64_t const version = observers.version();
+            f(*current.observer);
+            i = observers.version() == version ? i + 1 : observers.after(current);
+        }
+    }
+    template <class F>
+    void notify_descending(F const& f) {
+        std::size_t i = observers.size();
+        while (i > 0) {
+            observer_list::entry const current = observers[i - 1];
+            std::uint64_t const version = observers.version();
+            f(*current.observer);
+            i = observers.version() == version ? i - 1 : observers.before(current);
+        }
+    }
+
+    master_test_suite_t* master = nullptr;
+    std::vector<test_suite*> auto_suite_stack;
+    unit_id current_unit = invalid_unit_id;
+    unit_registry registry;
+    unit_id next_case_id = first_case_id;
+    unit_id next_suite_id = first_suite_id;
+    bool in_progress = false;
+    observer_list observers;
+    std::vector<context_entry> contexts;
+    std::uint32_t next_context_id = 0;
+    std::set<global_fixture*> global_fixtures;
+    execution_monitor init_monitor;
+    runtime_config::stream_holder report_stream{std::cerr};
+
+private:
+    framework_state() = default;
+    ~framework_state();
+};
+
+// The context texts that last for one log entry only go.
+inline void drop_transient_contexts(framework_state& s) {
+    if (!s.contexts.empty())
+        std::erase_if(s.contexts, [](context_entry const& e) { return !e.sticky; });
+}
+
+// Restores the current unit when it goes out of scope.
+class current_unit_scope {
+public:
+    current_unit_scope(framework_state& s, unit_id id) noexcept
+        : m_state(s), m_saved(s.current_unit) {
+        s.current_unit = id;
+    }
+    ~current_unit_scope() { m_state.current_unit = m_saved; }
+    current_unit_scope(current_unit_scope const&) = delete;
+    current_unit_scope& operator=(current_unit_scope const&) = delete;
+
+private:
+    framework_state& m_state;
+    unit_id m_saved;
+};
+
+} // namespace quill::unit_test::framework::impl
+
+#endif

@@ -1,0 +1,503 @@
+#include <quill/test/output/junit_log_formatter.hpp>
+
+#include <quill/detail/build_info.hpp>
+#include <quill/test/execution_monitor.hpp>
+#include <quill/test/framework.hpp>
+#include <quill/test/results_collector.hpp>
+#include <quill/test/tree/traverse.hpp>
+
+#include "test/xml/xml_text.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <ios>
+#include <ostream>
+#include <string>
+
+namespace quill::unit_test::output {
+
+namespace junit_impl {
+
+void junit_log_helper::append(cstring text) {
+    if (assertion_entries.empty())
+        system_out.push_back(text.str());
+    else
+        assertion_entries.back().output.append(text.begin(), text.end());
+}
+
+} // namespace junit_impl
+
+namespace {
+
+using junit_impl::junit_log_helper;
+using entry_t = junit_log_helper::assertion_entry;
+
+cstring file_base_name(cstring file) {
+    char const* it = file.end();
+    while (it != file.begin() && it[-1] != '/' && it[-1] != '\\')
+        --it;
+    return cstring(it, file.end());
+}
+
+std::string sanitized_name(std::string name) {
+    std::replace(name.begin(), name.end(), '/', '.');
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+std::string full_name_on_one_line(test_unit const& tu) {
+    std::string name = tu.full_name();
+    name.erase(std::remove(name.begin(), name.end(), '\n'), name.end());
+    return name;
+}
+
+cstring exception_type(execution_exception::failure_code code) {
+    switch (code) {
+    case execution_exception::user_error:
+        return "user, assert() or CRT error";
+    case execution_exception::uncaught_exception:
+        return "uncaught exception";
+    case execution_exception::system_failure:
+        return "system error";
+    case execution_exception::execution_timeout:
+        return "execution timeout";
+    case execution_exception::user_fatal_error:
+        return "user fatal error";
+    case execution_exception::system_fatal_error:
+        return "system fatal error";
+    default:
+        return "no error";
+    }
+}
+
+void write_attribute(std::ostream& os, char const* name, cstring value) {
+    os << ' ' << name << "=\"";
+    xml::write_attribute(os, value);
+    os << '"';
+}
+
+template <class Number>
+void write_number(std::ostream& os, char const* name, Number value) {
+    os << ' ' << name << "=\"" << value << '"';
+}
+
+// Seconds in the default floating-point notation with six significant
+// digits, whatever the stream was set to.
+void write_time(std::ostream& os, std::uint32_t microseconds) {
+    std::ios_base::fmtflags const flags = os.flags();
+    std::streamsize const precision = os.precision(6);
+    os.unsetf(std::ios_base::floatfield);
+    os << " time=\"" << static_cast<double>(microseconds) * 0.000001 << '"';
+    os.precision(precision);
+    os.flags(flags);
+}
+
+// A system-out or system-err element, opened by its first non-empty text.
+class text_element {
+public:
+    text_element(std::ostream& os, char const* name) : m_os(os), m_name(name) {}
+
+    void add(cstring text) {
+        if (text.empty())
+            return;
+        if (!m_open) {
+            m_os << '<' << m_name << "><![CDATA[";
+            m_open = true;
+        }
+        m_cdata.write(m_os, text);
+    }
+
+    void close() {
+        if (m_open)
+            m_os << "]]></" << m_name << '>' << std::endl;
+        m_open = false;
+    }
+
+private:
+    std::ostream& m_os;
+    char const* m_name;
+    xml::cdata_writer m_cdata;
+    bool m_open = false;
+};
+
+} // namespace
+
+junit_log_formatter::junit_log_formatter() {
+    m_log_level = level_success;
+}
+
+junit_log_helper& junit_log_formatter::current_log() {
+    if (m_path_to_root.empty())
+        return m_runner_log;
+    auto const found = m_unit_logs.find(m_path_to_root.back());
+    return found == m_unit_logs.end() ? m_runner_log : found->second;
+}
+
+void junit_log_formatter::log_start(std::ostream&, unsigned long) {
+    m_unit_logs.clear();
+    m_path_to_root.clear();
+    m_runner_log = junit_log_helper();
+}
+
+void junit_log_formatter::log_build_info(std::ostream&, bool log_build_info) {
+    m_display_build_info = log_build_info;
+}
+
+void junit_log_formatter::test_unit_start(std::ostream&, test_unit const& tu) {
+    m_path_to_root.push_back(tu.id);
+    m_unit_logs.try_emplace(tu.id);
+}
+
+void junit_log_formatter::test_unit_finish(std::ostream&, test_unit const&, unsigned long) {
+    if (!m_path_to_root.empty())
+        m_path_to_root.pop_back();
+}
+
+void junit_log_formatter::test_unit_skipped(std::ostream&, test_unit const& tu, cstring reason) {
+    m_unit_logs[tu.id].skipping_reason = reason.str();
+}
+
+void junit_log_formatter::test_unit_timed_out(std::ostream&, test_unit const& tu) {
+    if (tu.type != type_suite)
+        return;
+    entry_t entry;
+    entry.message = "test-suite time out";
+    entry.type = "execution timeout";
+    entry.output = "the current suite exceeded the allocated execution time";
+    entry.kind = entry_t::kind_error;
+    current_log().assertion_entries.push_back(std::move(entry));
+}
+
+void junit_log_formatter::log_exception_start(std::ostream&, log_checkpoint_data const& checkpoint,
+                                              execution_exception const& ex) {
+    m_last_was_entry = false;
+    execution_exception::location const& origin = ex.origin();
+
+    entry_t entry;
+    entry.message = "unexpected exception";
+    entry.type = exception_type(ex.failure()).str();
+    entry.kind = entry_t::kind_error;
+
+    std::string& o = entry.output;
+    o += "UNCAUGHT EXCEPTION:\n";
+    if (!origin.function.empty()) {
+        o += "- function: \"";
+        o.append(origin.function.begin(), origin.function.end());
+        o += "\"\n";
+    }
+    cstring const file = file_base_name(origin.file);
+    o += "- file: ";
+    o.append(file.begin(), file.end());
+    o += "\n- line: " + std::to_string(origin.line) + "\n\n";
+    o += "\nEXCEPTION STACK TRACE: --------------\n";
+    o.append(ex.message().begin(), ex.message().end());
+    o += "\n-------------------------------------";
+    if (!checkpoint.m_file_name.empty()) {
+        cstring const checkpoint_file = file_base_name(checkpoint.m_file_name);
+        o += "\n\nLast checkpoint:\n- message: \"" + checkpoint.m_message + "\"\n- file: ";
+        o.append(checkpoint_file.begin(), checkpoint_file.end());
+        o += "\n- line: " + std::to_string(checkpoint.m_line) + "\n";
+    }
+    current_log().assertion_entries.push_back(std::move(entry));
+}
+
+void junit_log_formatter::log_exception_finish(std::ostream&) {}
+
+void junit_log_formatter::log_entry_start(std::ostream&, log_entry_data const& entry_data,
+                                          log_entry_types kind) {
+    junit_log_helper& log = current_log();
+    log.skipping = false;
+    m_last_was_entry = true;
+
+    entry_t entry;
+    char const* heading = nullptr;
+    switch (kind) {
+    case entry_error:
+    case entry_fatal_error:
+        entry.message = "failure";
+        entry.type = kind == entry_error ? "assertion error" : "fatal error";
+        entry.kind = entry_t::kind_failure;
+        heading = "ASSERTION FAILURE:";
+        break;
+    case entry_warning:
+        if (m_recording_level <= 3)
+            heading = "WARNING:";
+        break;
+    case entry_message:
+        if (m_recording_level <= 2)
+            heading = "MESSAGE:";
+        break;
+    case entry_info:
+        if (m_recording_level == 0)
+            heading = "INFO:";
+        break;
+    }
+    if (heading == nullptr) {
+        log.skipping = true;
+        return;
+    }
+    if (entry.kind == entry_t::kind_info) {
+        entry.message = "info";
+        entry.type = "message";
+    }
+    cstring const file = file_base_name(entry_data.m_file_name);
+    entry.output = heading;
+    entry.output += "\n- file   : ";
+    entry.output.append(file.begin(), file.end());
+    entry.output += "\n- line   : " + std::to_string(entry_data.m_line) + "\n- message: ";
+    log.assertion_entries.push_back(std::move(entry));
+}
+
+void junit_log_formatter::log_entry_value(std::ostream&, cstring value) {
+    junit_log_helper& log = current_log();
+    if (!log.skipping)
+        log.append(value);
+}
+
+void junit_log_formatter::log_entry_finish(std::ostream&) {
+    junit_log_helper& log = current_log();
+    if (!log.skipping)
+        log.append("\n\n");
+    log.skipping = false;
+}
+
+void junit_log_formatter::entry_context_start(std::ostream&, log_level) {
+    junit_log_helper& log = current_log();
+    if (!log.skipping)
+        log.append(m_last_was_entry ? "\n- context:\n" : "\n\nCONTEXT:\n");
+}
+
+void junit_log_formatter::log_entry_context(std::ostream&, log_level, cstring context) {
+    junit_log_helper& log = current_log();
+    if (log.skipping)
+        return;
+    log.append(m_last_was_entry ? "  - '" : "- '");
+    log.append(context);
+    log.append("'\n");
+}
+
+void junit_log_formatter::entry_context_finish(std::ostream&, log_level) {}
+
+void junit_log_formatter::set_log_level(log_level new_level) {
+    if (new_level == level_test_suite)
+        m_recording_level = 0;
+    else if (new_level < level_cpp_exception)
+        m_recording_level = new_level;
+    else
+        m_recording_level = level_error;
+}
+
+std::string junit_log_formatter::get_default_stream_description() const {
+    std::string name = framework::master_test_suite().name;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return c == ' ' || c == '"' || c == '/' || c == '\\' || c == ':'; }, '_');
+    auto exists = [](std::string const& file) { return std::ifstream(file).is_open(); };
+    std::string const plain = name + ".xml";
+    if (!exists(plain))
+        return plain;
+    for (int i = 0; i < 100; ++i) {
+        std::string numbered = name + '_' + std::to_string(i) + ".xml";
+        if (!exists(numbered))
+            return numbered;
+    }
+    return plain;
+}
+
+void junit_log_formatter::log_finish(std::ostream& os) {
+    os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << std::endl;
+    if (m_unit_logs.empty()) {
+        os << "<testsuites errors=\"1\">"
+              "<testsuite errors=\"1\" name=\"quill-test-framework\">"
+              "<testcase assertions=\"1\" name=\"test-setup\">"
+              "<system-out>Incorrect setup: no test case executed</system-out>"
+              "</testcase></testsuite></testsuites>";
+        return;
+    }
+    test_unit const* top = &framework::get(m_unit_logs.begin()->first, type_any);
+    while (top->parent_id != invalid_unit_id &&
+           m_unit_logs.find(top->parent_id) != m_unit_logs.end())
+        top = &framework::get(top->parent_id, type_any);
+
+    junit_result_helper writer(os, *top, m_unit_logs, m_runner_log, m_display_build_info);
+    traverse_test_tree(*top, writer, true);
+}
+
+// The document.
+
+junit_log_helper const* junit_result_helper::find_log(unit_id id) const {
+    auto const found = m_map_test.find(id);
+    return found == m_map_test.end() ? nullptr : &found->second;
+}
+
+bool junit_result_helper::test_suite_start(test_suite const& ts) {
+    test_results const& r = results_collector_t::instance().results(ts.id);
+    if (&ts == &m_ts) {
+        // Every case counts in `tests`, so that tests - failures - errors -
+        // skipped is the number of cases that passed.
+        std::uint32_t const tests = r.test_cases_passed + r.test_cases_passed_with_warnings +
+                                    r.test_cases_failed + r.test_cases_timed_out +
+                                    r.test_cases_skipped + r.test_suites_timed_out;
+        std::uint32_t const failures = r.test_suites_timed_out + r.test_cases_failed +
+                                       r.test_cases_timed_out - r.test_cases_aborted;
+        m_stream << "<testsuite";
+        write_number(m_stream, "tests", tests);
+        write_number(m_stream, "skipped", r.test_cases_skipped);
+        write_number(m_stream, "errors", r.test_cases_aborted);
+        write_number(m_stream, "failures", failures);
+        write_number(m_stream, "id", m_id++);
+        write_attribute(m_stream, "name", sanitized_name(ts.name));
+        write_time(m_stream, r.duration_microseconds);
+        m_stream << '>' << std::endl;
+        if (m_display_build_info) {
+            m_stream << "<properties>\n"
+                        "<property name=\"platform\" value=\"" QUILL_PLATFORM_NAME "\" />\n"
+                        "<property name=\"compiler\" value=\"" QUILL_COMPILER_NAME "\" />\n"
+                        "<property name=\"stl\" value=\"" QUILL_STDLIB_NAME "\" />\n"
+                        "<property name=\"quill\" value=\"";
+            xml::write_attribute(m_stream, QUILL_VERSION_STRING);
+            m_stream << "\" />\n</properties>\n";
+        }
+    }
+    if (!r.skipped()) {
+        if (junit_log_helper const* log = find_log(ts.id))
+            write_testcase(ts, *log, r, false);
+    }
+    return true;
+}
+
+void junit_result_helper::visit(test_case const& tc) {
+    test_results const& r = results_collector_t::instance().results(tc.id);
+    if (junit_log_helper const* log = find_log(tc.id))
+        write_testcase(tc, *log, r, r.skipped());
+    else
+        write_testcase(tc, junit_log_helper(), r, true);
+}
+
+void junit_result_helper::test_suite_finish(test_suite const& ts) {
+    if (&ts != &m_ts)
+        return;
+    // What was logged outside every unit; without results there is no
+    // standard error part.
+    write_system_out(nullptr, m_runner_log, false);
+    m_stream << "</testsuite>";
+}
+
+void junit_result_helper::write_testcase(test_unit const& tu, junit_log_helper const& log,
+                                         test_results const& r, bool skipped) {
+    std::size_t assertions = 0;
+    if (tu.type == type_suite) {
+        assertions = static_cast<std::size_t>(
+            std::count_if(log.assertion_entries.begin(), log.assertion_entries.end(),
+                          [](entry_t const& e) { return e.kind != entry_t::kind_info; }));
+        if (assertions == 0)
+            return;
+    } else {
+        assertions = std::size_t{r.assertions_passed} + r.assertions_failed;
+    }
+
+    std::string name;
+    std::string class_name;
+    if (&tu == &m_ts) {
+        name = "quill_test";
+    } else {
+        name = sanitized_name(tu.name);
+        if (tu.type == type_suite)
+            name += r.timed_out() ? "-timed-execution" : "-setup-teardown";
+        for (unit_id id = tu.parent_id; id != invalid_unit_id && id != m_ts.id;) {
+            test_unit const& ancestor = framework::get(id, type_any);
+            class_name.insert(0, sanitized_name(ancestor.name) + '.');
+            id = ancestor.parent_id;
+        }
+        if (!class_name.empty())
+            class_name.pop_back();
+    }
+
+    m_stream << "<testcase";
+    write_number(m_stream, "assertions", assertions);
+    if (!class_name.empty())
+        write_attribute(m_stream, "classname", class_name);
+    write_attribute(m_stream, "name", name);
+    write_time(m_stream, r.duration_microseconds);
+    m_stream << '>' << std::endl;
+
+    if (!skipped) {
+        for (entry_t const& e : log.assertion_entries) {
+            if (e.kind == entry_t::kind_info)
+                continue;
+            char const* const element = e.kind == entry_t::kind_failure ? "failure" : "error";
+            m_stream << '<' << element;
+            write_attribute(m_stream, "message", e.message);
+            write_attribute(m_stream, "type", e.type);
+            m_stream << '>';
+            if (!e.output.empty()) {
+                xml::cdata_writer cdata;
+                m_stream << "<![CDATA[";
+                cdata.write(m_stream, "\n");
+                cdata.write(m_stream, e.output);
+                m_stream << "]]>";
+            }
+            m_stream << "</" << element << '>';
+        }
+    } else {
+        m_stream << "<skipped/>" << std::endl;
+    }
+
+    write_system_out(&tu, log, skipped);
+    write_system_err(&tu, &r);
+    m_stream << "</testcase>" << std::endl;
+}
+
+std::vector<std::string> junit_result_helper::disabled_chain(test_unit const& tu) const {
+    std::vector<std::string> chain{"Test case disabled because of the following chain of "
+                                   "decision:\n"};
+    junit_log_helper const* stopped_at = nullptr;
+    for (test_unit const* u = &tu; u != nullptr && u != &m_ts;) {
+        chain.push_back("- disabled test unit: '" + full_name_on_one_line(*u) + "'\n");
+        stopped_at = find_log(u->id);
+        if (stopped_at != nullptr)
+            break;
+        u = u->parent_id == invalid_unit_id ? nullptr : &framework::get(u->parent_id, type_any);
+    }
+    if (stopped_at != nullptr)
+        chain.push_back("- reason: '" + stopped_at->skipping_reason + "'");
+    return chain;
+}
+
+void junit_result_helper::write_system_out(test_unit const* tu, junit_log_helper const& log,
+                                           bool skipped) {
+    text_element out(m_stream, "system-out");
+    if (skipped && tu != nullptr)
+        for (std::string const& text : disabled_chain(*tu))
+            out.add(text);
+    for (std::string const& text : log.system_out)
+        out.add(text);
+    for (entry_t const& e : log.assertion_entries)
+        if (e.kind == entry_t::kind_info)
+            out.add(e.output);
+    out.close();
+}
+
+void junit_result_helper::write_system_err(test_unit const* tu, test_results const* r) {
+    if (r == nullptr || tu == nullptr || r->skipped() || r->passed())
+        return;
+    std::string text = "Failures detected in:\n";
+    if (tu->type == type_case) {
+        text += "- test case: " + full_name_on_one_line(*tu);
+        if (!tu->description.empty())
+            text += " '" + tu->description + "'";
+        cstring const file = file_base_name(tu->file);
+        text += "\n- file: ";
+        text.append(file.begin(), file.end());
+        text += "\n- line: " + std::to_string(tu->line) + "\n";
+    } else if (tu == &m_ts) {
+        text += " quill.test global setup/teardown\n";
+    } else {
+        text += "- test suite: " + full_name_on_one_line(*tu) + "\n";
+    }
+    text_element err(m_stream, "system-err");
+    err.add(text);
+    err.close();
+}
+
+} // namespace quill::unit_test::output

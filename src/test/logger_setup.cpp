@@ -1,0 +1,162 @@
+// Configuring the loggers from the framework's parameters: either the combined
+// logger definition ("HRF,warning:XML,all,log.xml"), or the log level,
+// format and sink parameters.
+#include <quill/test/framework.hpp>
+#include <quill/test/unit_test_log.hpp>
+#include <quill/test/unit_test_parameters.hpp>
+
+#include <quill/runtime/errors.hpp>
+
+#include <iostream>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill::unit_test {
+
+namespace {
+
+std::map<output_format, runtime_config::stream_holder>& log_sinks() {
+    static std::map<output_format, runtime_config::stream_holder> sinks;
+    return sinks;
+}
+
+runtime_config::stream_holder& log_sink_of(output_format f) {
+    return log_sinks().try_emplace(f, std::cout).first->second;
+}
+
+template <class Value, std::size_t N>
+std::string choices(named_value<Value> const (&table)[N]) {
+    std::string text;
+    for (auto const& entry : table) {
+        if (!text.empty())
+            text += ", ";
+        text.append(entry.name.begin(), entry.name.end());
+    }
+    return text;
+}
+
+// "a:b" into its definitions; a piece that starts with a slash or a
+// backslash continues the previous one (a Windows path after a drive letter).
+std::vector<std::string> split_definitions(std::string_view value) {
+    std::vector<std::string> definitions;
+    std::size_t start = 0;
+    while (start <= value.size()) {
+        std::size_t stop = value.find(':', start);
+        if (stop == std::string_view::npos)
+            stop = value.size();
+        std::string_view const piece = value.substr(start, stop - start);
+        if (!piece.empty()) {
+            if ((piece.front() == '\\' || piece.front() == '/') && !definitions.empty())
+                definitions.back().append(":").append(piece);
+            else
+                definitions.emplace_back(piece);
+        }
+        start = stop + 1;
+    }
+    return definitions;
+}
+
+std::vector<std::string> split_tokens(std::string_view definition) {
+    std::vector<std::string> tokens;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t const stop = definition.find(',', start);
+        tokens.emplace_back(definition.substr(start, stop - start));
+        if (stop == std::string_view::npos)
+            return tokens;
+        start = stop + 1;
+    }
+}
+
+void apply_definition(std::string const& definition, bool first) {
+    unit_test_log_t& log = unit_test_log_t::instance();
+    std::vector<std::string> const tokens = split_tokens(definition);
+
+    output_format format = format_hrf;
+    if (!value_from_name(logger_format_names, cstring(tokens[0]), format)) {
+        throw runtime::access_to_missing_argument()
+            << "Unable to determine the logger type from '" << definition
+            << "'. Possible choices are: " << choices(logger_format_names);
+    }
+    if (first)
+        log.set_format(format);
+    else
+        log.add_format(format);
+
+    unit_test_log_formatter* formatter = log.get_formatter(format);
+    if (!formatter)
+        throw framework::setup_error("Logger setup error");
+
+    if (tokens.size() > 1 && !tokens[1].empty()) {
+        log_level level = level_invalid;
+        if (!value_from_name(log_level_names, cstring(tokens[1]), level)) {
+            throw runtime::access_to_missing_argument()
+                << "Unable to determine the log level from '" << definition
+                << "'. Possible choices are: " << choices(log_level_names);
+        }
+        log.set_threshold_level(format, level);
+    }
+
+    runtime_config::stream_holder& sink = log_sink_of(format);
+    auto const reset = [format] { unit_test_log_t::instance().set_stream(format, std::cout); };
+    if (tokens.size() > 2 && !tokens[2].empty())
+        sink.open_sink(tokens[2], reset);
+    else
+        sink.open_sink(formatter->get_default_stream_description(), reset);
+    log.set_stream(format, sink.current_stream());
+}
+
+void configure_loggers() {
+    namespace rc = runtime_config;
+    unit_test_log_t& log = unit_test_log_t::instance();
+
+    if (rc::has(rc::qtrt_combined_logger)) {
+        auto const& values = rc::get<std::vector<std::string>>(rc::qtrt_combined_logger);
+        if (!values.empty()) {
+            bool first = true;
+            for (std::string const& value : values) {
+                for (std::string const& definition : split_definitions(value)) {
+                    apply_definition(definition, first);
+                    first = false;
+                }
+            }
+            return;
+        }
+    }
+
+    log.set_threshold_level(rc::get<log_level>(rc::qtrt_log_level));
+    output_format const format = rc::get<output_format>(rc::qtrt_log_format);
+    log.set_format(format);
+    runtime_config::stream_holder& sink = log_sink_of(format);
+    if (rc::has(rc::qtrt_log_sink)) {
+        sink.open_sink(rc::get<std::string>(rc::qtrt_log_sink),
+                       [] { unit_test_log_t::instance().set_stream(std::cout); });
+    }
+    log.set_stream(sink.current_stream());
+    log.configure();
+}
+
+} // namespace
+
+namespace framework::impl {
+
+void setup_loggers() {
+    try {
+        configure_loggers();
+    } catch (runtime::init_error const& e) {
+        throw framework::setup_error(e.msg);
+    } catch (runtime::input_error const& e) {
+        std::cerr << e.msg << "\n\n";
+        throw framework::nothing_to_test(200);
+    }
+}
+
+void release_log_sinks() {
+    log_sinks().clear();
+}
+
+} // namespace framework::impl
+
+} // namespace quill::unit_test

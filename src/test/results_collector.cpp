@@ -1,0 +1,256 @@
+// The results collector: per-unit records filled from the run's notifications.
+#include "framework_state.hpp"
+
+#include <quill/test/execution_monitor.hpp>
+#include <quill/test/framework.hpp>
+#include <quill/test/results_collector.hpp>
+#include <quill/test/tree/traverse.hpp>
+#include <quill/test/tree/visitor.hpp>
+#include <quill/test/utils/lazy_ostream.hpp>
+
+#include <deque>
+#include <map>
+#include <ostream>
+#include <vector>
+
+namespace quill::unit_test {
+
+// test_results
+
+bool test_results::passed() const noexcept {
+    return !is_skipped && test_cases_failed == 0 && assertions_failed <= expected_failures &&
+           !is_timed_out && test_cases_timed_out == 0 && !is_aborted;
+}
+
+int test_results::result_code() const noexcept {
+    if (is_skipped)
+        return code_test_failure;
+    if (passed())
+        return code_success;
+    if (assertions_failed > expected_failures || is_timed_out || test_cases_timed_out != 0)
+        return code_test_failure;
+    return code_exception_failure;
+}
+
+test_results& test_results::operator+=(test_results const& other) noexcept {
+    test_suites += other.test_suites;
+    assertions_passed += other.assertions_passed;
+    assertions_failed += other.assertions_failed;
+    warnings_failed += other.warnings_failed;
+    test_cases_passed += other.test_cases_passed;
+    test_cases_passed_with_warnings += other.test_cases_passed_with_warnings;
+    test_cases_failed += other.test_cases_failed;
+    test_cases_skipped += other.test_cases_skipped;
+    test_cases_aborted += other.test_cases_aborted;
+    test_cases_timed_out += other.test_cases_timed_out;
+    test_suites_timed_out += other.test_suites_timed_out;
+    duration_microseconds += other.duration_microseconds;
+    return *this;
+}
+
+namespace {
+
+// Records by id. Ids are handed out densely from the first id of each kind,
+// so records live in two deques (which keep references valid as they grow);
+// ids far beyond anything seen so far go to a map.
+class results_store {
+public:
+    test_results& operator[](unit_id id) {
+        bool const suite = id < first_case_id;
+        std::deque<test_results>& dense = suite ? m_suites : m_cases;
+        std::size_t const index = suite ? id : id - first_case_id;
+        if (index < dense.size())
+            return dense[index];
+        if (index < dense.size() + dense_slack) {
+            dense.resize(index + 1);
+            return dense[index];
+        }
+        return m_sparse[id];
+    }
+    void erase(unit_id id) { (*this)[id].clear(); }
+    // A dense record is the record of its id for good; a sparse one is
+    // replaced once the dense records grow up to its id.
+    bool is_dense(unit_id id) const noexcept {
+        bool const suite = id < first_case_id;
+        return (suite ? id : id - first_case_id) < (suite ? m_suites : m_cases).size();
+    }
+
+private:
+    // Growth beyond the largest record so far that stays dense.
+    static constexpr std::size_t dense_slack = 1u << 20;
+    std::deque<test_results> m_suites;
+    std::deque<test_results> m_cases;
+    std::map<unit_id, test_results> m_sparse;
+};
+
+results_store& store() {
+    static results_store s;
+    return s;
+}
+
+class clear_subtree_result : public test_tree_visitor {
+public:
+    using test_tree_visitor::visit;
+    bool visit(test_unit const& tu) override {
+        store().erase(tu.id);
+        return true;
+    }
+};
+
+// Sums the records below a suite into the suite's record.
+class results_collect_helper : public test_tree_visitor {
+public:
+    results_collect_helper(test_results& tr, test_unit const& ts) : m_tr(tr), m_ts(ts) {}
+
+    using test_tree_visitor::visit;
+    void visit(test_case const& tc) override {
+        test_results const& tr = store()[tc.id];
+        m_tr += tr;
+        if (tr.skipped()) {
+            if (tr.timed_out())
+                ++m_tr.test_cases_timed_out;
+            else
+                ++m_tr.test_cases_skipped;
+        } else if (!tr.passed()) {
+            if (tr.timed_out()) {
+                ++m_tr.test_cases_timed_out;
+            } else if (!tc.is_enabled()) {
+                ++m_tr.test_cases_skipped;
+            } else {
+                if (tr.aborted())
+                    ++m_tr.test_cases_aborted;
+                ++m_tr.test_cases_failed;
+            }
+        } else if (tr.warnings_failed != 0) {
+            ++m_tr.test_cases_passed_with_warnings;
+        } else {
+            ++m_tr.test_cases_passed;
+        }
+    }
+
+    bool test_suite_start(test_suite const& ts) override {
+        if (&ts == &m_ts)
+            return true;
+        test_results const& tr = store()[ts.id];
+        m_tr += tr;
+        ++m_tr.test_suites;
+        if (tr.timed_out())
+            ++m_tr.test_suites_timed_out;
+        return false;
+    }
+
+private:
+    test_results& m_tr;
+    test_unit const& m_ts;
+};
+
+// Writes a unit's full name only when a logger takes the entry.
+struct full_name_of {
+    test_unit const& unit;
+    friend std::ostream& operator<<(std::ostream& os, full_name_of const& n) {
+        return os << n.unit.full_name();
+    }
+};
+
+void log_case_message(test_unit const& tu, char const* what) {
+    framework::impl::log_framework_message(lazy_ostream::instance()
+                                           << "Test case " << full_name_of{tu} << what);
+}
+
+} // namespace
+
+results_collector_t& results_collector_t::instance() {
+    static results_collector_t collector;
+    return collector;
+}
+
+test_results const& results_collector_t::results(unit_id id) const {
+    return store()[id];
+}
+
+void results_collector_t::test_start(unsigned long, unit_id root_id) {
+    clear_subtree_result eraser;
+    traverse_test_tree(root_id, eraser, false);
+}
+
+void results_collector_t::test_unit_start(test_unit const& tu) {
+    test_results& tr = store()[tu.id];
+    tr.clear();
+    tr.expected_failures = tu.expected_failures;
+}
+
+void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
+    test_results& tr = store()[tu.id];
+    if (tu.type == type_suite) {
+        results_collect_helper collector(tr, tu);
+        traverse_test_tree(tu.id, collector, true);
+    } else if (!tr.aborted()) {
+        if (tr.assertions_failed < tr.expected_failures)
+            log_case_message(tu, " has fewer failures than expected");
+        // The log entry above may have run user code; read the record again.
+        test_results const& now = store()[tu.id];
+        if (!now.aborted() && now.assertions_failed == 0 && now.assertions_passed == 0)
+            log_case_message(tu, " did not check any assertions");
+    }
+    store()[tu.id].duration_microseconds = static_cast<std::uint32_t>(elapsed);
+}
+
+void results_collector_t::test_unit_skipped(test_unit const& tu, cstring) {
+    test_results& tr = store()[tu.id];
+    tr.clear();
+    tr.is_skipped = true;
+    if (tu.type == type_suite) {
+        test_case_counter counter(true);
+        traverse_test_tree(tu.id, counter, true);
+        store()[tu.id].test_cases_skipped = counter.count;
+    }
+}
+
+void results_collector_t::test_unit_timed_out(test_unit const& tu) {
+    store()[tu.id].is_timed_out = true;
+}
+
+void results_collector_t::test_unit_aborted(test_unit const& tu) {
+    store()[tu.id].is_aborted = true;
+}
+
+// Dense records never move nor go away (erasing one only clears it), so the
+// record of the last unit seen can be kept for the next notification.
+inline test_results& results_collector_t::current_record() {
+    unit_id const id = framework::impl::framework_state::instance().current_unit;
+    if (m_current_record != nullptr && id == m_current_id)
+        return *m_current_record;
+    results_store& records = store();
+    test_results& tr = records[id];
+    if (records.is_dense(id)) {
+        m_current_record = &tr;
+        m_current_id = id;
+    }
+    return tr;
+}
+
+void results_collector_t::assertion_result(unit_test::assertion_result ar) {
+    test_results& tr = current_record();
+    switch (ar) {
+    case assertion_failed:
+        ++tr.assertions_failed;
+        break;
+    case assertion_passed:
+        ++tr.assertions_passed;
+        break;
+    case assertion_warned:
+        ++tr.warnings_failed;
+        break;
+    default:
+        break;
+    }
+}
+
+void results_collector_t::exception_caught(execution_exception const& ex) {
+    test_results& tr = current_record();
+    ++tr.assertions_failed;
+    if (ex.failure() == execution_exception::execution_timeout)
+        tr.is_timed_out = true;
+}
+
+} // namespace quill::unit_test

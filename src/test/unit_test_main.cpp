@@ -1,0 +1,98 @@
+#include <quill/test/unit_test_main.hpp>
+
+#include "listing_visitors.hpp"
+
+#include <quill/test/detail/log_level.hpp>
+#include <quill/test/framework.hpp>
+#include <quill/test/results_collector.hpp>
+#include <quill/test/results_reporter.hpp>
+#include <quill/test/tree/traverse.hpp>
+#include <quill/test/unit_test_parameters.hpp>
+
+#include <cstdio>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+
+namespace quill::unit_test {
+
+namespace {
+
+int list_or_run() {
+    namespace rc = runtime_config;
+    if (rc::get<bool>(rc::qtrt_wait_for_debugger)) {
+        std::ostream& report = results_reporter::get_stream();
+        report << "Press any key to continue..." << std::endl;
+        std::getchar();
+        report << "Continuing..." << std::endl;
+    }
+
+    framework::finalize_setup_phase(invalid_unit_id);
+
+    master_test_suite_t const& master = framework::master_test_suite();
+    output_format const listing = rc::get<output_format>(rc::qtrt_list_content);
+    if (listing != output_format(0)) {
+        std::ostream& os = results_reporter::get_stream();
+        if (listing == format_dot) {
+            ut_detail::dot_content_reporter reporter(os);
+            traverse_test_tree(master.id, reporter, true);
+        } else {
+            ut_detail::hrf_content_reporter reporter(os);
+            traverse_test_tree(master.id, reporter, true);
+        }
+        return 0;
+    }
+
+    if (rc::get<bool>(rc::qtrt_list_labels)) {
+        ut_detail::labels_collector collector;
+        traverse_test_tree(master.id, collector, true);
+        std::ostream& os = results_reporter::get_stream();
+        os << "Available labels:\n  ";
+        for (std::string const& label : collector.labels())
+            os << label << "\n  ";
+        os << "\n";
+        return 0;
+    }
+
+    framework::run(invalid_unit_id, true);
+    if (!rc::get<bool>(rc::qtrt_result_code))
+        return 0;
+    return results_collector_t::instance().results(master.id).result_code();
+}
+
+void report_error(char const* head, char const* text) {
+    results_reporter::get_stream() << head << text << std::endl;
+}
+
+} // namespace
+
+int unit_test_main(init_unit_test_func init_func, int argc, char** argv) {
+    int result = 0;
+    try {
+        framework::init(init_func, argc, argv);
+        result = list_or_run();
+    } catch (framework::nothing_to_test const& e) {
+        result = e.result_code;
+    } catch (framework::internal_error const& e) {
+        report_error("Quill.Test framework internal error: ", e.what());
+        result = 200;
+    } catch (framework::setup_error const& e) {
+        report_error("Test setup error: ", e.what());
+        result = 200;
+    } catch (std::logic_error const& e) {
+        report_error("Test setup error: ", e.what());
+        result = 200;
+    } catch (...) {
+        report_error("Quill.Test framework internal error: unknown reason", "");
+        result = 200;
+    }
+
+    try {
+        framework::shutdown();
+    } catch (...) {
+        std::cerr << "Quill.Test shutdown exception caught" << std::endl;
+    }
+    return result;
+}
+
+} // namespace quill::unit_test

@@ -1,0 +1,46 @@
+// The framework's execution monitor.
+#include <quill/test/execution_monitor.hpp>
+#include <quill/test/framework.hpp>
+#include <quill/test/unit_test_monitor.hpp>
+#include <quill/test/unit_test_parameters.hpp>
+
+namespace quill::unit_test {
+
+unit_test_monitor_t& unit_test_monitor_t::instance() {
+    static unit_test_monitor_t monitor;
+    return monitor;
+}
+
+unit_test_monitor_t::error_level
+unit_test_monitor_t::execute_and_translate(function<void()> const& func, unsigned long time_limit) {
+    using namespace runtime_config;
+    catch_system_errors = get<bool>(qtrt_catch_sys_errors);
+    timeout = static_cast<std::uint32_t>(time_limit);
+    auto_start_dbg = get<bool>(qtrt_auto_start_dbg);
+    use_alt_stack = get<bool>(qtrt_use_alt_stack);
+    // Only the inexact-result trap.
+    detect_fp_exceptions = get<bool>(qtrt_detect_fp_except) ? 1u : 0u;
+
+    try {
+        vexecute(func);
+    } catch (execution_exception const& ex) {
+        framework::exception_caught(ex);
+        framework::test_unit_aborted(framework::current_test_unit());
+        switch (ex.failure()) {
+        case execution_exception::no_error:
+            return run_ok;
+        case execution_exception::system_failure:
+            return run_system_error;
+        case execution_exception::execution_timeout:
+            return run_timeout;
+        case execution_exception::user_fatal_error:
+        case execution_exception::system_fatal_error:
+            return run_fatal;
+        default:
+            return run_exception;
+        }
+    }
+    return run_ok;
+}
+
+} // namespace quill::unit_test
