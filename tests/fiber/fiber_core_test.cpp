@@ -1,7 +1,8 @@
 // Fibers on one thread: creation, join and detach, launch policies, yield
 // order, sleeping, fiber-specific storage, forced unwinding, properties, the
 // sleep queue's ordering and the error types.
-#include "minitest.hpp"
+#define QUILL_TEST_MODULE fiber_core
+#include <quill/test/unit_test.hpp>
 
 #include <quill/fiber/all.hpp>
 
@@ -48,57 +49,65 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+// Accepts an error of the code whose text is `message` and the code's own.
 template <class E>
 auto expect_error(std::errc code, std::string const& message) {
     return [code, message](E const& e) {
-        MINITEST_CHECK(e.code() == std::make_error_code(code));
-        MINITEST_CHECK_EQUAL(std::string(e.what()),
-                             message + ": " + std::make_error_code(code).message());
+        std::string const expected = message + ": " + std::make_error_code(code).message();
+        QUILL_CHECK_EQUAL(e.code(), std::make_error_code(code));
+        QUILL_CHECK_EQUAL(std::string(e.what()), expected);
+        return e.code() == std::make_error_code(code) && e.what() == expected;
     };
+}
+
+bool invalid_argument(qf::fiber_error const& e) {
+    return e.code() == std::make_error_code(std::errc::invalid_argument);
 }
 
 } // namespace
 
-MINITEST_CASE(fiber_runs_its_function_with_copied_arguments) {
+QUILL_AUTO_TEST_SUITE(lifetime)
+
+QUILL_AUTO_TEST_CASE(fiber_runs_its_function_with_copied_arguments) {
     int result = 0;
     std::string text = "abc";
     qf::fiber f([&result](std::string s, int n) { result = static_cast<int>(s.size()) + n; }, text,
                 4);
     text = "changed after start";
-    MINITEST_CHECK(f.joinable());
-    MINITEST_CHECK(f.get_id() != qf::fiber::id());
+    QUILL_CHECK(f.joinable());
+    QUILL_CHECK(f.get_id() != qf::fiber::id());
     std::ostringstream printed;
     printed << f.get_id();
-    MINITEST_CHECK(!printed.str().empty());
+    QUILL_CHECK(!printed.str().empty());
     f.join();
-    MINITEST_CHECK(!f.joinable());
-    MINITEST_CHECK(f.get_id() == qf::fiber::id());
-    MINITEST_CHECK_EQUAL(result, 7);
+    QUILL_CHECK(!f.joinable());
+    QUILL_TEST(f.get_id() == qf::fiber::id());
+    QUILL_CHECK_EQUAL(result, 7);
 }
 
-MINITEST_CASE(handles_move_and_swap) {
+QUILL_AUTO_TEST_CASE(handles_move_and_swap) {
     bool ran = false;
     qf::fiber a([&ran] { ran = true; });
     auto const id = a.get_id();
     qf::fiber b(std::move(a));
-    MINITEST_CHECK(!a.joinable());
-    MINITEST_CHECK(b.get_id() == id);
+    QUILL_CHECK(!a.joinable());
+    QUILL_TEST(b.get_id() == id);
     qf::fiber c;
     c.swap(b);
-    MINITEST_CHECK(c.get_id() == id && !b.joinable());
+    QUILL_CHECK(c.get_id() == id && !b.joinable());
     b = std::move(c);
-    MINITEST_CHECK(b.get_id() == id);
+    QUILL_TEST(b.get_id() == id);
     b.join();
-    MINITEST_CHECK(ran);
+    QUILL_CHECK(ran);
 }
 
-MINITEST_CASE(join_and_detach_errors) {
+QUILL_AUTO_TEST_CASE(join_and_detach_errors) {
     qf::fiber empty;
     // An empty handle is "not joinable", never "joining itself".
-    MINITEST_CHECK_THROWS(empty.join(), qf::fiber_error,
+    QUILL_CHECK_EXCEPTION(empty.join(), qf::fiber_error,
                           expect_error<qf::fiber_error>(std::errc::invalid_argument,
                                                         "quill fiber: fiber not joinable"));
-    MINITEST_CHECK_THROWS(empty.detach(), qf::fiber_error,
+    QUILL_CHECK_EXCEPTION(empty.detach(), qf::fiber_error,
                           expect_error<qf::fiber_error>(std::errc::invalid_argument,
                                                         "quill fiber: fiber not joinable"));
     qf::fiber self;
@@ -112,17 +121,17 @@ MINITEST_CASE(join_and_detach_errors) {
         }
     });
     self.join();
-    MINITEST_CHECK(thrown);
+    QUILL_CHECK(thrown);
 }
 
-MINITEST_CASE(joining_a_finished_fiber_returns_at_once) {
+QUILL_AUTO_TEST_CASE(joining_a_finished_fiber_returns_at_once) {
     qf::fiber f([] {});
     qf::this_fiber::yield(); // f runs to its end
     f.join();
-    MINITEST_CHECK(!f.joinable());
+    QUILL_CHECK(!f.joinable());
 }
 
-MINITEST_CASE(detached_fibers_finish_on_their_own) {
+QUILL_AUTO_TEST_CASE(detached_fibers_finish_on_their_own) {
     int done = 0;
     for (int i = 0; i < 3; ++i)
         qf::fiber([&done] {
@@ -131,10 +140,14 @@ MINITEST_CASE(detached_fibers_finish_on_their_own) {
         }).detach();
     while (done < 3)
         qf::this_fiber::yield();
-    MINITEST_CHECK_EQUAL(done, 3);
+    QUILL_CHECK_EQUAL(done, 3);
 }
 
-MINITEST_CASE(launch_policies_decide_who_runs_first) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_SUITE(launching)
+
+QUILL_AUTO_TEST_CASE(launch_policies_decide_who_runs_first) {
     struct row {
         qf::launch policy;
         char const* expected;
@@ -145,11 +158,12 @@ MINITEST_CASE(launch_policies_decide_who_runs_first) {
         qf::fiber f(r.policy, [&order] { order += "fiber,"; });
         order += "launcher,";
         f.join();
-        MINITEST_CHECK_EQUAL(order, std::string(r.expected));
+        QUILL_TEST_INFO("launch::" << (r.policy == qf::launch::immediate ? "immediate" : "queued"));
+        QUILL_CHECK_EQUAL(order, std::string(r.expected));
     }
 }
 
-MINITEST_CASE(round_robin_yields_in_ready_order) {
+QUILL_AUTO_TEST_CASE(round_robin_yields_in_ready_order) {
     std::string order;
     std::vector<qf::fiber> fibers;
     for (char name : std::string("abc"))
@@ -161,26 +175,27 @@ MINITEST_CASE(round_robin_yields_in_ready_order) {
         });
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(order, std::string("abcabcabc"));
+    QUILL_CHECK_EQUAL(order, std::string("abcabcabc"));
 }
 
-MINITEST_CASE(own_stack_allocator_and_size) {
+QUILL_AUTO_TEST_CASE(own_stack_allocator_and_size) {
     int depth = 0;
     qf::fiber f(std::allocator_arg, qf::fixedsize_stack(16 * 1024), [&depth] { depth = 1; });
     f.join();
-    MINITEST_CHECK_EQUAL(depth, 1);
+    QUILL_CHECK_EQUAL(depth, 1);
     // A stack with no room to run is refused, not overrun.
-    MINITEST_CHECK_THROWS(qf::fiber(std::allocator_arg, qf::fixedsize_stack(1024), [] {}),
-                          qf::fiber_error, [](qf::fiber_error const& e) {
-                              MINITEST_CHECK(e.code() ==
-                                             std::make_error_code(std::errc::invalid_argument));
-                          });
+    QUILL_CHECK_EXCEPTION(qf::fiber(std::allocator_arg, qf::fixedsize_stack(1024), [] {}),
+                          qf::fiber_error, invalid_argument);
 }
 
-MINITEST_CASE(sleeps_last_until_their_deadline) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_SUITE(sleeping)
+
+QUILL_AUTO_TEST_CASE(sleeps_last_until_their_deadline) {
     auto const start = steady::now();
     qf::this_fiber::sleep_for(20ms);
-    MINITEST_CHECK(steady::now() - start >= 20ms);
+    QUILL_CHECK(steady::now() - start >= 20ms);
 
     // A deadline in the past: ready on the next pass.
     qf::this_fiber::sleep_until(steady::now() - 1s);
@@ -189,10 +204,10 @@ MINITEST_CASE(sleeps_last_until_their_deadline) {
     // Other clocks work too.
     auto const sys_start = steady::now();
     qf::this_fiber::sleep_until(std::chrono::system_clock::now() + 10ms);
-    MINITEST_CHECK(steady::now() - sys_start >= 9ms);
+    QUILL_CHECK(steady::now() - sys_start >= 9ms);
 }
 
-MINITEST_CASE(equal_deadlines_wake_in_sleep_order) {
+QUILL_AUTO_TEST_CASE(equal_deadlines_wake_in_sleep_order) {
     auto const deadline = steady::now() + 15ms;
     std::string order;
     std::vector<qf::fiber> fibers;
@@ -203,10 +218,10 @@ MINITEST_CASE(equal_deadlines_wake_in_sleep_order) {
         });
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(order, std::string("xyzw"));
+    QUILL_CHECK_EQUAL(order, std::string("xyzw"));
 }
 
-MINITEST_CASE(sleeping_fibers_wake_in_deadline_order) {
+QUILL_AUTO_TEST_CASE(sleeping_fibers_wake_in_deadline_order) {
     std::string order;
     std::vector<qf::fiber> fibers;
     for (auto [name, ms] : {std::pair{'c', 30}, {'a', 10}, {'b', 20}})
@@ -216,10 +231,10 @@ MINITEST_CASE(sleeping_fibers_wake_in_deadline_order) {
         });
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(order, std::string("abc"));
+    QUILL_CHECK_EQUAL(order, std::string("abc"));
 }
 
-MINITEST_CASE(main_fiber_is_woken_from_another_thread) {
+QUILL_AUTO_TEST_CASE(main_fiber_is_woken_from_another_thread) {
     qf::mutex m;
     qf::condition_variable cv;
     bool ready = false;
@@ -234,10 +249,14 @@ MINITEST_CASE(main_fiber_is_woken_from_another_thread) {
         cv.wait(lk, [&] { return ready; });
     }
     other.join();
-    MINITEST_CHECK(ready);
+    QUILL_CHECK(ready);
 }
 
-MINITEST_CASE(fiber_specific_storage_is_per_fiber_and_cleaned_up) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_SUITE(fiber_specific_storage)
+
+QUILL_AUTO_TEST_CASE(fiber_specific_storage_is_per_fiber_and_cleaned_up) {
     static int cleaned = 0;
     cleaned = 0;
     std::vector<int> order;
@@ -250,31 +269,31 @@ MINITEST_CASE(fiber_specific_storage_is_per_fiber_and_cleaned_up) {
         std::vector<qf::fiber> fibers;
         for (int i = 1; i <= 3; ++i)
             fibers.emplace_back([&, i] {
-                MINITEST_CHECK(first.get() == nullptr);
+                QUILL_TEST(first.get() == nullptr);
                 first.reset(new int(i));
                 second.reset(new std::string(std::to_string(i)));
                 qf::this_fiber::yield();
-                MINITEST_CHECK_EQUAL(*first, i);
-                MINITEST_CHECK_EQUAL(*second, std::to_string(i));
+                QUILL_CHECK_EQUAL(*first, i);
+                QUILL_CHECK_EQUAL(*second, std::to_string(i));
             });
         for (auto& f : fibers)
             f.join();
-        MINITEST_CHECK_EQUAL(cleaned, 6);
+        QUILL_CHECK_EQUAL(cleaned, 6);
 
         // reset() cleans up the old value, release() gives it back untouched.
         first.reset(new int(10));
         first.reset(new int(20));
-        MINITEST_CHECK_EQUAL(cleaned, 16);
+        QUILL_CHECK_EQUAL(cleaned, 16);
         std::unique_ptr<int> kept(first.release());
-        MINITEST_CHECK_EQUAL(*kept, 20);
-        MINITEST_CHECK(first.get() == nullptr);
+        QUILL_CHECK_EQUAL(*kept, 20);
+        QUILL_TEST(first.get() == nullptr);
         first.reset(new int(100));
     }
     // The main fiber's value goes with the pointer object.
-    MINITEST_CHECK_EQUAL(cleaned, 116);
+    QUILL_CHECK_EQUAL(cleaned, 116);
 }
 
-MINITEST_CASE(fss_data_null_inserts_then_erases) {
+QUILL_AUTO_TEST_CASE(fss_data_null_inserts_then_erases) {
     qf::context* active = qf::context::active();
     struct counting final : qf::detail::fss_cleanup_function {
         int* calls;
@@ -286,14 +305,16 @@ MINITEST_CASE(fss_data_null_inserts_then_erases) {
     int key = 0;
     int value = 0;
     active->set_fss_data(&key, cleanup, nullptr, true); // inserted with null data
-    MINITEST_CHECK(active->get_fss_data(&key) == nullptr);
+    QUILL_TEST(active->get_fss_data(&key) == nullptr);
     active->set_fss_data(&key, cleanup, &value, true);
-    MINITEST_CHECK_EQUAL(calls, 1);
-    MINITEST_CHECK(active->get_fss_data(&key) == &value);
+    QUILL_CHECK_EQUAL(calls, 1);
+    QUILL_TEST(active->get_fss_data(&key) == &value);
     active->set_fss_data(&key, cleanup, nullptr, false); // erased, no cleanup
-    MINITEST_CHECK_EQUAL(calls, 1);
-    MINITEST_CHECK(active->get_fss_data(&key) == nullptr);
+    QUILL_CHECK_EQUAL(calls, 1);
+    QUILL_TEST(active->get_fss_data(&key) == nullptr);
 }
+
+QUILL_AUTO_TEST_SUITE_END()
 
 namespace {
 
@@ -305,7 +326,9 @@ struct tracker {
 
 } // namespace
 
-MINITEST_CASE(forced_unwinding_runs_the_destructors_of_a_suspended_context) {
+QUILL_AUTO_TEST_SUITE(switching)
+
+QUILL_AUTO_TEST_CASE(forced_unwinding_runs_the_destructors_of_a_suspended_context) {
     std::vector<std::string> log;
     {
         auto c = qf::detail::make_continuation(qf::fixedsize_stack(),
@@ -318,15 +341,16 @@ MINITEST_CASE(forced_unwinding_runs_the_destructors_of_a_suspended_context) {
                                                    }
                                                    return std::move(caller);
                                                });
-        MINITEST_CHECK(static_cast<bool>(c));
+        QUILL_CHECK(static_cast<bool>(c));
         c = std::move(c).resume(); // runs up to the switch back
-        MINITEST_CHECK(static_cast<bool>(c));
-        MINITEST_CHECK(log.empty());
+        QUILL_CHECK(static_cast<bool>(c));
+        QUILL_CHECK(log.empty());
     } // c goes out of scope while suspended
-    MINITEST_CHECK(log == (std::vector<std::string>{"inner", "outer"}));
+    std::vector<std::string> const inner_first{"inner", "outer"};
+    QUILL_CHECK_EQUAL_COLLECTIONS(log.begin(), log.end(), inner_first.begin(), inner_first.end());
 }
 
-MINITEST_CASE(continuations_pass_control_back_and_forth) {
+QUILL_AUTO_TEST_CASE(continuations_pass_control_back_and_forth) {
     int steps = 0;
     auto c = qf::detail::make_continuation(qf::fixedsize_stack(),
                                            [&steps](quill::context::fiber&& caller) {
@@ -338,13 +362,13 @@ MINITEST_CASE(continuations_pass_control_back_and_forth) {
                                            });
     for (int i = 1; i <= 3; ++i) {
         c = std::move(c).resume();
-        MINITEST_CHECK_EQUAL(steps, i);
+        QUILL_CHECK_EQUAL(steps, i);
     }
     c = std::move(c).resume(); // the function returns: it ends and comes back empty
-    MINITEST_CHECK(!c);
+    QUILL_CHECK(!c);
 }
 
-MINITEST_CASE(wakers_fire_once_per_epoch) {
+QUILL_AUTO_TEST_CASE(wakers_fire_once_per_epoch) {
     qf::waker stale, current;
     bool woken = false;
     qf::fiber f([&] {
@@ -355,13 +379,15 @@ MINITEST_CASE(wakers_fire_once_per_epoch) {
         woken = true;
     });
     qf::this_fiber::yield(); // f takes its tickets and suspends
-    MINITEST_CHECK(!woken);
-    MINITEST_CHECK(!stale.wake()); // issued before the current one
-    MINITEST_CHECK(current.wake());
-    MINITEST_CHECK(!current.wake()); // already used
+    QUILL_CHECK(!woken);
+    QUILL_CHECK(!stale.wake()); // issued before the current one
+    QUILL_CHECK(current.wake());
+    QUILL_CHECK(!current.wake()); // already used
     f.join();
-    MINITEST_CHECK(woken);
+    QUILL_CHECK(woken);
 }
+
+QUILL_AUTO_TEST_SUITE_END()
 
 namespace {
 
@@ -403,7 +429,9 @@ private:
 
 } // namespace
 
-MINITEST_CASE(properties_aware_algorithm_orders_fibers) {
+QUILL_AUTO_TEST_SUITE(algorithms)
+
+QUILL_AUTO_TEST_CASE(properties_aware_algorithm_orders_fibers) {
     std::string order;
     std::thread worker([&order] {
         qf::use_scheduling_algorithm<priority_scheduler>();
@@ -431,12 +459,12 @@ MINITEST_CASE(properties_aware_algorithm_orders_fibers) {
             f.join();
     });
     worker.join();
-    MINITEST_CHECK_EQUAL(order, std::string("hml"));
+    QUILL_CHECK_EQUAL(order, std::string("hml"));
     // Changes were made while running, not while in a ready queue.
-    MINITEST_CHECK_EQUAL(priority_scheduler::changes, 0);
+    QUILL_CHECK_EQUAL(priority_scheduler::changes, 0);
 }
 
-MINITEST_CASE(set_algo_keeps_ready_fibers_in_order) {
+QUILL_AUTO_TEST_CASE(set_algo_keeps_ready_fibers_in_order) {
     std::string order;
     std::vector<qf::fiber> fibers;
     for (char name : std::string("pqr"))
@@ -444,10 +472,10 @@ MINITEST_CASE(set_algo_keeps_ready_fibers_in_order) {
     qf::use_scheduling_algorithm<qf::algo::round_robin>();
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(order, std::string("pqr"));
+    QUILL_CHECK_EQUAL(order, std::string("pqr"));
 }
 
-MINITEST_CASE(thread_exit_runs_remaining_fibers) {
+QUILL_AUTO_TEST_CASE(thread_exit_runs_remaining_fibers) {
     int done = 0;
     std::thread t([&done] {
         for (int i = 0; i < 4; ++i)
@@ -457,12 +485,14 @@ MINITEST_CASE(thread_exit_runs_remaining_fibers) {
             }).detach();
     });
     t.join();
-    MINITEST_CHECK_EQUAL(done, 4);
+    QUILL_CHECK_EQUAL(done, 4);
     std::thread idle([] { qf::context::active(); });
     idle.join();
 }
 
-MINITEST_CASE(sleep_tree_orders_like_a_multiset) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_CASE(sleep_tree_orders_like_a_multiset) {
     struct node {
         qf::detail::tree_hook hook;
         int key;
@@ -486,25 +516,26 @@ MINITEST_CASE(sleep_tree_orders_like_a_multiset) {
             if (nodes[victim].hook.is_linked()) {
                 qf::detail::ordered_tree::erase(&nodes[victim].hook);
                 model.erase({nodes[victim].key, victim});
-                MINITEST_CHECK(!nodes[victim].hook.is_linked());
+                QUILL_CHECK(!nodes[victim].hook.is_linked());
             }
         }
     }
     // Popping the least node each time yields the (key, arrival) order.
     for (auto const& [key, seq] : model) {
         auto* first = reinterpret_cast<node*>(tree.first());
-        MINITEST_CHECK(first != nullptr);
+        QUILL_CHECK(first != nullptr);
         if (!first)
             return;
-        MINITEST_CHECK(first->key == key && first->seq == seq);
+        QUILL_CHECK_EQUAL(first->key, key);
+        QUILL_CHECK_EQUAL(first->seq, seq);
         qf::detail::ordered_tree::erase(&first->hook);
     }
-    MINITEST_CHECK(tree.empty());
+    QUILL_CHECK(tree.empty());
 }
 
-MINITEST_CASE(future_category_texts) {
+QUILL_AUTO_TEST_CASE(future_category_texts) {
     auto const& cat = qf::future_category();
-    MINITEST_CHECK_EQUAL(std::string(cat.name()), std::string("fiber-future"));
+    QUILL_CHECK_EQUAL(std::string(cat.name()), std::string("fiber-future"));
     struct row {
         int value;
         char const* message;
@@ -515,15 +546,17 @@ MINITEST_CASE(future_category_texts) {
           row{2, "The future has already been retrieved from the promise or packaged_task."},
           row{3, "The state of the promise has already been set."},
           row{4, "Operation not permitted on an object without an associated state."},
-          row{7, "unspecified future_errc value\n"}, row{0, "unspecified future_errc value\n"}})
-        MINITEST_CHECK_EQUAL(cat.message(r.value), std::string(r.message));
+          row{7, "unspecified future_errc value\n"}, row{0, "unspecified future_errc value\n"}}) {
+        QUILL_TEST_INFO("future_errc value " << r.value);
+        QUILL_CHECK_EQUAL(cat.message(r.value), std::string(r.message));
+    }
     std::error_code const code = qf::future_errc::no_state;
-    MINITEST_CHECK(code == qf::future_errc::no_state);
-    MINITEST_CHECK(code != qf::future_errc::broken_promise);
-    MINITEST_CHECK(cat.default_error_condition(9).category() == cat);
+    QUILL_TEST(code == qf::future_errc::no_state);
+    QUILL_CHECK(code != qf::future_errc::broken_promise);
+    QUILL_CHECK(cat.default_error_condition(9).category() == cat);
 }
 
-MINITEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
+QUILL_AUTO_TEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
     qf::mutex m;
     qf::condition_variable cv;
     bool go = false;
@@ -548,14 +581,14 @@ MINITEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
     }
     cv.notify_one(); // a wake-up
     qf::this_fiber::yield();
-    MINITEST_CHECK_EQUAL(allocations.load() - before, 0L);
+    QUILL_CHECK_EQUAL(allocations.load() - before, 0L);
 #if !defined(_WIN32)
     // The counter does see the library's allocations (fiber-specific storage
     // allocates its map node).
     int key = 0;
     long const control = allocations.load();
     qf::context::active()->set_fss_data(&key, nullptr, &key, false);
-    MINITEST_CHECK(allocations.load() > control);
+    QUILL_CHECK(allocations.load() > control);
     qf::context::active()->set_fss_data(&key, nullptr, nullptr, false);
 #endif
     {
@@ -565,5 +598,3 @@ MINITEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
     cv.notify_one();
     waiter.join();
 }
-
-MINITEST_MAIN()

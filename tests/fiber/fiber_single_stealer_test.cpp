@@ -1,7 +1,8 @@
 // Work stealing with a single thread: there is no one to steal from, so an
 // idle dispatcher must come back empty-handed instead of searching forever.
 // (A program of its own: the algorithm's thread count is fixed per process.)
-#include "minitest.hpp"
+#define QUILL_TEST_MODULE fiber_single_stealer
+#include <quill/test/unit_test.hpp>
 
 #include <quill/fiber/all.hpp>
 
@@ -11,7 +12,7 @@
 
 namespace qf = quill::fibers;
 
-MINITEST_CASE(one_thread_work_stealing_runs_and_sleeps) {
+QUILL_AUTO_TEST_CASE(one_thread_work_stealing_runs_and_sleeps) {
     qf::use_scheduling_algorithm<qf::algo::work_stealing>(1u, true);
     std::string order;
     std::vector<qf::fiber> fibers;
@@ -26,10 +27,10 @@ MINITEST_CASE(one_thread_work_stealing_runs_and_sleeps) {
         });
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(order, std::string("ababab"));
+    QUILL_CHECK_EQUAL(order, std::string("ababab"));
 }
 
-MINITEST_CASE(a_ring_past_4095_entries_grows_and_keeps_order) {
+QUILL_AUTO_TEST_CASE(a_ring_past_4095_entries_grows_and_keeps_order) {
     int const n = 5000;
     std::vector<int> seen;
     std::vector<qf::fiber> fibers;
@@ -44,19 +45,17 @@ MINITEST_CASE(a_ring_past_4095_entries_grows_and_keeps_order) {
     bool in_order = seen.size() == 2u * n;
     for (std::size_t k = 0; in_order && k < seen.size(); ++k)
         in_order = seen[k] == static_cast<int>(k % n);
-    MINITEST_CHECK(in_order);
+    QUILL_CHECK(in_order);
 }
 
-MINITEST_CASE(a_second_instance_is_refused) {
-    MINITEST_CHECK_THROWS(
-        qf::algo::work_stealing(1u, true), qf::fiber_error, [](qf::fiber_error const& e) {
-            MINITEST_CHECK(e.code() == std::make_error_code(std::errc::invalid_argument));
-        });
+QUILL_AUTO_TEST_CASE(a_second_instance_is_refused) {
+    QUILL_CHECK_EXCEPTION(qf::algo::work_stealing(1u, true), qf::fiber_error,
+                          [](qf::fiber_error const& e) {
+                              return e.code() == std::make_error_code(std::errc::invalid_argument);
+                          });
 }
 
-MINITEST_CASE(zero_threads_is_refused) {
-    MINITEST_CHECK_THROWS(qf::algo::work_stealing(0u, true), qf::fiber_error,
-                          [](qf::fiber_error const&) {});
+QUILL_AUTO_TEST_CASE(zero_threads_is_refused) {
+    QUILL_CHECK_EXCEPTION(qf::algo::work_stealing(0u, true), qf::fiber_error,
+                          [](qf::fiber_error const&) { return true; });
 }
-
-MINITEST_MAIN()

@@ -2,7 +2,8 @@
 // condition-variable operations between them. Built to run under
 // ThreadSanitizer (and AddressSanitizer): every switch is announced to the
 // sanitizer, so the run must stay silent.
-#include "minitest.hpp"
+#define QUILL_TEST_MODULE fiber_stress
+#include <quill/test/unit_test.hpp>
 
 #include <quill/fiber/all.hpp>
 
@@ -30,7 +31,7 @@ struct pair_state {
 
 } // namespace
 
-MINITEST_CASE(ping_pong_pairs_under_work_stealing) {
+QUILL_AUTO_TEST_CASE(ping_pong_pairs_under_work_stealing) {
     std::vector<std::unique_ptr<pair_state>> pairs;
     for (int i = 0; i < pair_count; ++i)
         pairs.push_back(std::make_unique<pair_state>());
@@ -71,9 +72,9 @@ MINITEST_CASE(ping_pong_pairs_under_work_stealing) {
     for (auto& t : threads)
         t.join();
 
-    MINITEST_CHECK_EQUAL(total, 2LL * pair_count * rounds);
-    for (auto const& p : pairs)
-        MINITEST_CHECK_EQUAL(p->turn, 2 * rounds);
+    QUILL_CHECK_EQUAL(total, 2LL * pair_count * rounds);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        QUILL_TEST_INFO("pair " << i);
+        QUILL_CHECK_EQUAL(pairs[i]->turn, 2 * rounds);
+    }
 }
-
-MINITEST_MAIN()

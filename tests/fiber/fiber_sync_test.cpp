@@ -1,7 +1,8 @@
 // Fiber synchronisation on one thread: the four mutexes and their errors,
 // both condition variables with and without predicates and time-outs, the
 // barrier, and wait queues whose waiters time out.
-#include "minitest.hpp"
+#define QUILL_TEST_MODULE fiber_sync
+#include <quill/test/unit_test.hpp>
 
 #include <quill/fiber/all.hpp>
 
@@ -17,25 +18,27 @@ using steady = std::chrono::steady_clock;
 
 namespace {
 
-void expect_lock_error(qf::lock_error const& e, std::errc code, std::string const& message) {
-    MINITEST_CHECK(e.code() == std::make_error_code(code));
-    MINITEST_CHECK_EQUAL(std::string(e.what()),
-                         message + ": " + std::make_error_code(code).message());
+// Accepts a lock error of the code whose text is `message` and the code's own.
+bool expect_lock_error(qf::lock_error const& e, std::errc code, std::string const& message) {
+    std::string const expected = message + ": " + std::make_error_code(code).message();
+    QUILL_CHECK_EQUAL(e.code(), std::make_error_code(code));
+    QUILL_CHECK_EQUAL(std::string(e.what()), expected);
+    return e.code() == std::make_error_code(code) && e.what() == expected;
 }
 
 auto deadlock = [](qf::lock_error const& e) {
-    expect_lock_error(e, std::errc::resource_deadlock_would_occur,
-                      "quill fiber: a deadlock is detected");
+    return expect_lock_error(e, std::errc::resource_deadlock_would_occur,
+                             "quill fiber: a deadlock is detected");
 };
 auto no_privilege = [](qf::lock_error const& e) {
-    expect_lock_error(e, std::errc::operation_not_permitted,
-                      "quill fiber: no  privilege to perform the operation");
+    return expect_lock_error(e, std::errc::operation_not_permitted,
+                             "quill fiber: no  privilege to perform the operation");
 };
 
 // Every mutex kind excludes: two fibers adding in turns with a yield inside
 // the critical section never interleave.
 template <class M>
-void check_excludes() {
+void check_excludes(char const* kind) {
     M m;
     std::string trace;
     std::vector<qf::fiber> fibers;
@@ -50,84 +53,90 @@ void check_excludes() {
         });
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(trace.size(), 12u);
-    for (std::size_t i = 0; i < trace.size(); i += 2)
-        MINITEST_CHECK_EQUAL(trace[i], trace[i + 1]);
+    QUILL_TEST_CONTEXT(kind) {
+        QUILL_CHECK_EQUAL(trace.size(), 12u);
+        for (std::size_t i = 0; i < trace.size(); i += 2)
+            QUILL_CHECK_EQUAL(trace[i], trace[i + 1]);
+    }
 }
 
 template <class M>
-void check_unlock_by_non_owner_fails() {
-    M m;
-    MINITEST_CHECK_THROWS(m.unlock(), qf::lock_error, no_privilege);
-    m.lock();
-    qf::fiber other([&] { MINITEST_CHECK_THROWS(m.unlock(), qf::lock_error, no_privilege); });
-    other.join();
-    m.unlock();
+void check_unlock_by_non_owner_fails(char const* kind) {
+    QUILL_TEST_CONTEXT(kind) {
+        M m;
+        QUILL_CHECK_EXCEPTION(m.unlock(), qf::lock_error, no_privilege);
+        m.lock();
+        qf::fiber other([&] { QUILL_CHECK_EXCEPTION(m.unlock(), qf::lock_error, no_privilege); });
+        other.join();
+        m.unlock();
+    }
 }
 
 } // namespace
 
-MINITEST_CASE(every_mutex_excludes) {
-    check_excludes<qf::mutex>();
-    check_excludes<qf::timed_mutex>();
-    check_excludes<qf::recursive_mutex>();
-    check_excludes<qf::recursive_timed_mutex>();
+QUILL_AUTO_TEST_SUITE(mutexes)
+
+QUILL_AUTO_TEST_CASE(every_mutex_excludes) {
+    check_excludes<qf::mutex>("mutex");
+    check_excludes<qf::timed_mutex>("timed_mutex");
+    check_excludes<qf::recursive_mutex>("recursive_mutex");
+    check_excludes<qf::recursive_timed_mutex>("recursive_timed_mutex");
 }
 
-MINITEST_CASE(unlock_by_non_owner_is_a_lock_error) {
-    check_unlock_by_non_owner_fails<qf::mutex>();
-    check_unlock_by_non_owner_fails<qf::timed_mutex>();
-    check_unlock_by_non_owner_fails<qf::recursive_mutex>();
-    check_unlock_by_non_owner_fails<qf::recursive_timed_mutex>();
+QUILL_AUTO_TEST_CASE(unlock_by_non_owner_is_a_lock_error) {
+    check_unlock_by_non_owner_fails<qf::mutex>("mutex");
+    check_unlock_by_non_owner_fails<qf::timed_mutex>("timed_mutex");
+    check_unlock_by_non_owner_fails<qf::recursive_mutex>("recursive_mutex");
+    check_unlock_by_non_owner_fails<qf::recursive_timed_mutex>("recursive_timed_mutex");
 }
 
-MINITEST_CASE(relocking_a_plain_mutex_is_a_deadlock_error) {
+QUILL_AUTO_TEST_CASE(relocking_a_plain_mutex_is_a_deadlock_error) {
     qf::mutex m;
     m.lock();
-    MINITEST_CHECK_THROWS(m.lock(), qf::lock_error, deadlock);
-    MINITEST_CHECK_THROWS(m.try_lock(), qf::lock_error, deadlock);
+    QUILL_CHECK_EXCEPTION(m.lock(), qf::lock_error, deadlock);
+    QUILL_CHECK_EXCEPTION(m.try_lock(), qf::lock_error, deadlock);
     m.unlock();
     qf::timed_mutex tm;
     tm.lock();
-    MINITEST_CHECK_THROWS(tm.lock(), qf::lock_error, deadlock);
+    QUILL_CHECK_EXCEPTION(tm.lock(), qf::lock_error, deadlock);
     // The timed wait has no owner check: it waits out its deadline.
-    MINITEST_CHECK(!tm.try_lock_for(5ms));
+    QUILL_CHECK(!tm.try_lock_for(5ms));
     tm.unlock();
 }
 
-MINITEST_CASE(try_lock_yields_first) {
+QUILL_AUTO_TEST_CASE(try_lock_yields_first) {
     qf::mutex m;
     std::string order;
     qf::fiber other([&] { order += "other,"; });
-    MINITEST_CHECK(m.try_lock()); // free: taken, but other runs first
+    QUILL_CHECK(m.try_lock()); // free: taken, but other runs first
     order += "main,";
-    MINITEST_CHECK_EQUAL(order, std::string("other,main,"));
-    qf::fiber contender([&] { MINITEST_CHECK(!m.try_lock()); });
+    QUILL_CHECK_EQUAL(order, std::string("other,main,"));
+    qf::fiber contender([&] { QUILL_CHECK(!m.try_lock()); });
     contender.join();
     m.unlock();
     other.join();
 }
 
-MINITEST_CASE(recursive_mutex_needs_as_many_unlocks) {
+QUILL_AUTO_TEST_CASE(recursive_mutex_needs_as_many_unlocks) {
     qf::recursive_mutex m;
     bool taken = false;
     m.lock();
     m.lock();
-    MINITEST_CHECK(m.try_lock());
+    QUILL_CHECK(m.try_lock());
     qf::fiber waiter([&] {
         std::lock_guard<qf::recursive_mutex> lk(m);
         taken = true;
     });
     for (int i = 0; i < 3; ++i) {
         qf::this_fiber::yield();
-        MINITEST_CHECK(!taken);
+        QUILL_CHECK(!taken);
         m.unlock();
     }
     waiter.join();
-    MINITEST_CHECK(taken);
+    QUILL_CHECK(taken);
 }
 
-MINITEST_CASE(timed_mutexes_time_out) {
+QUILL_AUTO_TEST_CASE(timed_mutexes_time_out) {
     struct row {
         char const* what;
         bool (*attempt)(qf::timed_mutex&);
@@ -141,8 +150,8 @@ MINITEST_CASE(timed_mutexes_time_out) {
     };
     for (row const& r : rows) {
         bool const got = r.attempt(m);
-        if (got != r.expected)
-            minitest::fail(__FILE__, __LINE__, r.what);
+        QUILL_TEST_INFO(r.what);
+        QUILL_CHECK_EQUAL(got, r.expected);
         if (got)
             m.unlock();
     }
@@ -153,22 +162,22 @@ MINITEST_CASE(timed_mutexes_time_out) {
     });
     qf::this_fiber::yield();
     auto const start = steady::now();
-    MINITEST_CHECK(!m.try_lock_for(10ms));
-    MINITEST_CHECK(steady::now() - start >= 10ms);
-    MINITEST_CHECK(m.try_lock_until(std::chrono::system_clock::now() + 2s)); // released meanwhile
+    QUILL_CHECK(!m.try_lock_for(10ms));
+    QUILL_CHECK(steady::now() - start >= 10ms);
+    QUILL_CHECK(m.try_lock_until(std::chrono::system_clock::now() + 2s)); // released meanwhile
     m.unlock();
     holder.join();
 
     qf::recursive_timed_mutex rm;
-    MINITEST_CHECK(rm.try_lock_for(1ms));
-    MINITEST_CHECK(rm.try_lock_until(steady::now() + 1ms));
-    MINITEST_CHECK(!rm.try_lock_until(steady::now() - 1ms));
+    QUILL_CHECK(rm.try_lock_for(1ms));
+    QUILL_CHECK(rm.try_lock_until(steady::now() + 1ms));
+    QUILL_CHECK(!rm.try_lock_until(steady::now() - 1ms));
     rm.unlock();
     rm.unlock();
-    MINITEST_CHECK_THROWS(rm.unlock(), qf::lock_error, no_privilege);
+    QUILL_CHECK_EXCEPTION(rm.unlock(), qf::lock_error, no_privilege);
 }
 
-MINITEST_CASE(a_timed_out_waiter_does_not_swallow_the_next_unlock) {
+QUILL_AUTO_TEST_CASE(a_timed_out_waiter_does_not_swallow_the_next_unlock) {
     qf::timed_mutex m;
     m.lock();
     bool timed_out = false, locked = false;
@@ -181,11 +190,15 @@ MINITEST_CASE(a_timed_out_waiter_does_not_swallow_the_next_unlock) {
     impatient.join(); // its entry left the queue
     m.unlock();       // must reach the patient one
     patient.join();
-    MINITEST_CHECK(timed_out);
-    MINITEST_CHECK(locked);
+    QUILL_CHECK(timed_out);
+    QUILL_CHECK(locked);
 }
 
-MINITEST_CASE(condition_variable_wakes_one_or_all) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_SUITE(condition_variables)
+
+QUILL_AUTO_TEST_CASE(condition_variable_wakes_one_or_all) {
     qf::mutex m;
     qf::condition_variable cv;
     int value = 0;
@@ -205,7 +218,7 @@ MINITEST_CASE(condition_variable_wakes_one_or_all) {
     }
     cv.notify_one();
     qf::this_fiber::yield();
-    MINITEST_CHECK_EQUAL(woken, 1);
+    QUILL_CHECK_EQUAL(woken, 1);
     {
         std::lock_guard<qf::mutex> lk(m);
         value = 2;
@@ -213,20 +226,20 @@ MINITEST_CASE(condition_variable_wakes_one_or_all) {
     cv.notify_all();
     for (auto& f : waiters)
         f.join();
-    MINITEST_CHECK_EQUAL(woken, 3);
+    QUILL_CHECK_EQUAL(woken, 3);
 }
 
-MINITEST_CASE(condition_variable_timeouts) {
+QUILL_AUTO_TEST_CASE(condition_variable_timeouts) {
     qf::mutex m;
     qf::condition_variable cv;
     std::unique_lock<qf::mutex> lk(m);
     auto const start = steady::now();
-    MINITEST_CHECK(cv.wait_for(lk, 10ms) == std::cv_status::timeout);
-    MINITEST_CHECK(steady::now() - start >= 10ms);
-    MINITEST_CHECK(lk.owns_lock());
-    MINITEST_CHECK(cv.wait_until(lk, steady::now() - 1ms) == std::cv_status::timeout);
-    MINITEST_CHECK(!cv.wait_for(lk, 5ms, [] { return false; }));
-    MINITEST_CHECK(cv.wait_until(lk, steady::now() + 1h, [] { return true; }));
+    QUILL_TEST(cv.wait_for(lk, 10ms) == std::cv_status::timeout);
+    QUILL_CHECK(steady::now() - start >= 10ms);
+    QUILL_CHECK(lk.owns_lock());
+    QUILL_TEST(cv.wait_until(lk, steady::now() - 1ms) == std::cv_status::timeout);
+    QUILL_CHECK(!cv.wait_for(lk, 5ms, [] { return false; }));
+    QUILL_CHECK(cv.wait_until(lk, steady::now() + 1h, [] { return true; }));
 
     bool flag = false;
     qf::fiber notifier([&] {
@@ -234,18 +247,18 @@ MINITEST_CASE(condition_variable_timeouts) {
         flag = true;
         cv.notify_one();
     });
-    MINITEST_CHECK(cv.wait_for(lk, 10s, [&] { return flag; }));
+    QUILL_CHECK(cv.wait_for(lk, 10s, [&] { return flag; }));
     lk.unlock();
     notifier.join();
 
     // Waiting without holding the mutex is refused.
     std::unique_lock<qf::mutex> unowned(m, std::defer_lock);
-    MINITEST_CHECK_THROWS(cv.wait(unowned), std::system_error, [](std::system_error const& e) {
-        MINITEST_CHECK(e.code() == std::make_error_code(std::errc::operation_not_permitted));
+    QUILL_CHECK_EXCEPTION(cv.wait(unowned), std::system_error, [](std::system_error const& e) {
+        return e.code() == std::make_error_code(std::errc::operation_not_permitted);
     });
 }
 
-MINITEST_CASE(condition_variable_any_with_other_locks) {
+QUILL_AUTO_TEST_CASE(condition_variable_any_with_other_locks) {
     qf::condition_variable_any cv;
     qf::recursive_mutex m;
     bool ready = false;
@@ -257,14 +270,16 @@ MINITEST_CASE(condition_variable_any_with_other_locks) {
     {
         std::unique_lock<qf::recursive_mutex> lk(m);
         cv.wait(lk, [&] { return ready; });
-        MINITEST_CHECK(cv.wait_for(lk, 1ms) == std::cv_status::timeout);
-        MINITEST_CHECK(
+        QUILL_TEST(cv.wait_for(lk, 1ms) == std::cv_status::timeout);
+        QUILL_CHECK(
             cv.wait_until(lk, std::chrono::system_clock::now() + 10ms, [&] { return ready; }));
     }
     notifier.join();
 }
 
-MINITEST_CASE(barrier_releases_each_cycle) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_CASE(barrier_releases_each_cycle) {
     qf::barrier b(3);
     int trues = 0;
     std::vector<int> passed(3, 0);
@@ -279,21 +294,24 @@ MINITEST_CASE(barrier_releases_each_cycle) {
         });
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(trues, 2); // one per cycle
-    MINITEST_CHECK(passed == (std::vector<int>{2, 2, 2}));
+    QUILL_CHECK_EQUAL(trues, 2); // one per cycle
+    std::vector<int> const twice_each{2, 2, 2};
+    QUILL_CHECK_EQUAL_COLLECTIONS(passed.begin(), passed.end(), twice_each.begin(),
+                                  twice_each.end());
 
     qf::barrier single(1);
-    MINITEST_CHECK(single.wait());
-    MINITEST_CHECK_THROWS(qf::barrier(0), qf::fiber_error, [](qf::fiber_error const& e) {
-        MINITEST_CHECK(e.code() == std::make_error_code(std::errc::invalid_argument));
-        MINITEST_CHECK(
-            std::string(e.what()).starts_with("quill fiber: zero initial barrier count: "));
+    QUILL_CHECK(single.wait());
+    QUILL_CHECK_EXCEPTION(qf::barrier(0), qf::fiber_error, [](qf::fiber_error const& e) {
+        QUILL_CHECK_EQUAL(e.code(), std::make_error_code(std::errc::invalid_argument));
+        QUILL_CHECK(std::string(e.what()).starts_with("quill fiber: zero initial barrier count: "));
+        return e.code() == std::make_error_code(std::errc::invalid_argument) &&
+               std::string(e.what()).starts_with("quill fiber: zero initial barrier count: ");
     });
 }
 
-MINITEST_CASE(wait_queue_moves_and_drops_stale_entries) {
+QUILL_AUTO_TEST_CASE(wait_queue_moves_and_drops_stale_entries) {
     qf::wait_queue q;
-    MINITEST_CHECK(q.empty());
+    QUILL_CHECK(q.empty());
     q.notify_one(); // nothing to do
     qf::detail::spinlock_ttas lock;
     int woken = 0;
@@ -305,19 +323,19 @@ MINITEST_CASE(wait_queue_moves_and_drops_stale_entries) {
             ++woken;
         });
     qf::this_fiber::yield();
-    MINITEST_CHECK(!q.empty());
+    QUILL_CHECK(!q.empty());
     qf::wait_queue moved(std::move(q));
-    MINITEST_CHECK(q.empty() && !moved.empty());
+    QUILL_CHECK(q.empty() && !moved.empty());
     qf::wait_queue other;
     other = std::move(moved);
-    MINITEST_CHECK(moved.empty() && !other.empty());
+    QUILL_CHECK(moved.empty() && !other.empty());
     {
         std::lock_guard<qf::detail::spinlock_ttas> lk(lock);
         other.notify_all();
     }
     for (auto& f : fibers)
         f.join();
-    MINITEST_CHECK_EQUAL(woken, 2);
+    QUILL_CHECK_EQUAL(woken, 2);
 
     // Entries of waiters that timed out are skipped by notify_one.
     bool timed_out = false, notified = false;
@@ -336,7 +354,5 @@ MINITEST_CASE(wait_queue_moves_and_drops_stale_entries) {
         other.notify_one();
     }
     waiter.join();
-    MINITEST_CHECK(timed_out && notified);
+    QUILL_CHECK(timed_out && notified);
 }
-
-MINITEST_MAIN()

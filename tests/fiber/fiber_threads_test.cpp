@@ -1,7 +1,8 @@
 // Fibers across threads: wake-ups from other threads, and the two algorithms
 // that move fibers between threads, each with four threads running a
 // workload whose every item must run exactly once.
-#include "minitest.hpp"
+#define QUILL_TEST_MODULE fiber_threads
+#include <quill/test/unit_test.hpp>
 
 #include <quill/fiber/all.hpp>
 
@@ -73,10 +74,10 @@ struct workload {
         int wrong = 0;
         for (auto const& r : runs)
             wrong += r.load() != 1;
-        MINITEST_CHECK_EQUAL(wrong, 0);
-        MINITEST_CHECK_EQUAL(sum.load(), (long long)item_count * (item_count - 1) / 2);
+        QUILL_CHECK_EQUAL(wrong, 0);
+        QUILL_CHECK_EQUAL(sum.load(), (long long)item_count * (item_count - 1) / 2);
         // Every item was made on thread 0: running elsewhere is migrating.
-        MINITEST_CHECK(seen.size() > 1);
+        QUILL_CHECK(seen.size() > 1);
     }
 };
 
@@ -104,26 +105,34 @@ void run_on_threads(std::function<void()> const& install, workload& w) {
 
 } // namespace
 
-MINITEST_CASE(shared_work_spreads_fibers_over_threads) {
+QUILL_AUTO_TEST_SUITE(migration)
+
+QUILL_AUTO_TEST_CASE(shared_work_spreads_fibers_over_threads) {
     workload w;
     run_on_threads([] { qf::use_scheduling_algorithm<qf::algo::shared_work>(); }, w);
 }
 
-MINITEST_CASE(work_stealing_spreads_fibers_over_threads) {
+QUILL_AUTO_TEST_CASE(work_stealing_spreads_fibers_over_threads) {
     workload w;
     run_on_threads(
         [] { qf::use_scheduling_algorithm<qf::algo::work_stealing>(thread_count, false); }, w);
 }
 
-MINITEST_CASE(work_stealing_refuses_instances_beyond_its_threads) {
-    MINITEST_CHECK_THROWS(qf::algo::work_stealing(thread_count, false), qf::fiber_error,
+// The case before took every place the algorithm has in this process.
+QUILL_AUTO_TEST_CASE(
+    work_stealing_refuses_instances_beyond_its_threads,
+    *quill::unit_test::depends_on("migration/work_stealing_spreads_fibers_over_threads")) {
+    QUILL_CHECK_EXCEPTION(qf::algo::work_stealing(thread_count, false), qf::fiber_error,
                           [](qf::fiber_error const& e) {
-                              MINITEST_CHECK(e.code() ==
-                                             std::make_error_code(std::errc::invalid_argument));
+                              return e.code() == std::make_error_code(std::errc::invalid_argument);
                           });
 }
 
-MINITEST_CASE(fibers_ping_pong_between_threads) {
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_SUITE(cross_thread)
+
+QUILL_AUTO_TEST_CASE(fibers_ping_pong_between_threads) {
     qf::mutex m;
     qf::condition_variable cv;
     int turn = 0;
@@ -140,10 +149,10 @@ MINITEST_CASE(fibers_ping_pong_between_threads) {
     std::thread b([&] { qf::fiber(player, 1).join(); });
     a.join();
     b.join();
-    MINITEST_CHECK_EQUAL(turn, 2 * rounds);
+    QUILL_CHECK_EQUAL(turn, 2 * rounds);
 }
 
-MINITEST_CASE(timed_wait_is_ended_early_from_another_thread) {
+QUILL_AUTO_TEST_CASE(timed_wait_is_ended_early_from_another_thread) {
     qf::mutex m;
     qf::condition_variable cv;
     bool flag = false;
@@ -160,15 +169,15 @@ MINITEST_CASE(timed_wait_is_ended_early_from_another_thread) {
         std::unique_lock<qf::mutex> lk(m);
         waiting = true;
         // Woken remotely while also in the sleep queue: it leaves both.
-        MINITEST_CHECK(cv.wait_for(lk, std::chrono::seconds(30), [&] { return flag; }));
+        QUILL_CHECK(cv.wait_for(lk, std::chrono::seconds(30), [&] { return flag; }));
     }
     notifier.join();
-    MINITEST_CHECK(std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
+    QUILL_CHECK(std::chrono::steady_clock::now() - start < std::chrono::seconds(30));
     // The dropped deadline fires nothing later: sleeping past it is plain.
     qf::this_fiber::sleep_for(std::chrono::milliseconds(1));
 }
 
-MINITEST_CASE(joining_a_fiber_of_another_thread) {
+QUILL_AUTO_TEST_CASE(joining_a_fiber_of_another_thread) {
     qf::fiber f;
     std::atomic<bool> made{false};
     int result = 0;
@@ -184,7 +193,7 @@ MINITEST_CASE(joining_a_fiber_of_another_thread) {
         std::this_thread::yield();
     f.join();
     owner.join();
-    MINITEST_CHECK_EQUAL(result, 42);
+    QUILL_CHECK_EQUAL(result, 42);
 }
 
-MINITEST_MAIN()
+QUILL_AUTO_TEST_SUITE_END()

@@ -1,0 +1,269 @@
+// Directory iteration on a file system in memory: links and junctions in a
+// walk (Wine creates none), listing failures, unreadable directories and the
+// recovery rules. Iteration of real directories is in real_files_test.cpp.
+#define QUILL_TEST_MODULE filesystem_ops_iteration
+#include <quill/test/unit_test.hpp>
+
+#include "checks.hpp"
+#include "memory_platform.hpp"
+
+#include <string>
+#include <vector>
+
+using namespace fs_test;
+using fs::directory_options;
+using fs::file_type;
+
+namespace {
+
+struct tree {
+    memory_platform fake;
+    platform_scope scope{fake};
+
+    // c:\a\b\c\f, c:\a\b\g, c:\a\h, with links beside them.
+    tree() {
+        fake.add_directory(L"c:\\a");
+        fake.add_directory(L"c:\\a\\b");
+        fake.add_directory(L"c:\\a\\b\\c");
+        fake.add_file(L"c:\\a\\b\\c\\f");
+        fake.add_file(L"c:\\a\\b\\g");
+        fake.add_file(L"c:\\a\\h");
+        fake.add_directory(L"c:\\other");
+        fake.add_file(L"c:\\other\\o");
+    }
+};
+
+// "name@depth" for each entry of a walk.
+std::string walk(fs::recursive_directory_iterator it) {
+    std::string s;
+    for (; it != fs::recursive_directory_iterator(); ++it)
+        s += narrow(it->path()) + "@" + std::to_string(it.depth()) + " ";
+    return s;
+}
+
+} // namespace
+
+QUILL_FIXTURE_TEST_SUITE(listing, tree)
+
+QUILL_AUTO_TEST_CASE(a_listing_yields_entries_with_their_types_and_no_dots) {
+    std::string names;
+    for (fs::directory_entry const& e : fs::directory_iterator(L"c:\\a"))
+        names += narrow(e.path()) + (e.is_directory() ? "/ " : " ");
+    QUILL_CHECK_EQUAL(names, "c:\\a\\b/ c:\\a\\h ");
+    // The search handle is closed at the end, not when the iterator goes.
+    fs::directory_iterator it(L"c:\\a");
+    ++it;
+    ++it;
+    QUILL_CHECK(it == fs::directory_iterator());
+    QUILL_CHECK_EQUAL(fake.open_handles(), 0u);
+}
+
+QUILL_AUTO_TEST_CASE(the_search_pattern_follows_the_path_end) {
+    struct row {
+        wchar_t const* p;
+        char const* first;
+    };
+    fake.current_directory = L"c:\\a";
+    row const rows[] = {
+        {L"c:\\a", "c:\\a\\b"}, {L"c:\\a\\", "c:\\a\\b"}, {L"c:/a/", "c:/a\\b"}, {L"c:", "c:b"}};
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("path " << narrow(r.p)) {
+            fs::directory_iterator it(r.p);
+            QUILL_CHECK(it != fs::directory_iterator());
+            QUILL_CHECK_EQUAL(narrow(it->path()), r.first);
+        }
+}
+
+QUILL_AUTO_TEST_CASE(entries_known_from_the_listing_need_no_call) {
+    fake.add_symlink(L"c:\\a\\link", L"c:\\other", true);
+    std::size_t queried = 0;
+    for (fs::directory_iterator it(L"c:\\a"); it != fs::directory_iterator(); ++it) {
+        std::size_t const before = fake.call_count();
+        (void)it->is_directory();
+        (void)it->is_regular_file();
+        (void)it->is_symlink();
+        queried += fake.call_count() != before;
+        if (it->path().filename() == fs::path(L"link")) {
+            QUILL_CHECK(it->is_directory());
+            QUILL_CHECK(it->is_symlink());
+        }
+    }
+    // Only the reparse point was looked up.
+    QUILL_CHECK_EQUAL(queried, 1u);
+}
+
+QUILL_AUTO_TEST_CASE(construction_errors) {
+    error_code ec;
+    fs::directory_iterator empty_path(L"", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(3));
+    QUILL_CHECK(empty_path == fs::directory_iterator());
+    expect_filesystem_error([] { fs::directory_iterator it(L"c:\\missing"); }, 3, L"c:\\missing");
+    std::string const what =
+        expect_filesystem_error([] { fs::directory_iterator it(L"c:\\a\\h"); }, 267, L"c:\\a\\h");
+    QUILL_CHECK_EQUAL(what.rfind("quill::filesystem::directory_iterator::construct: ", 0), 0u);
+}
+
+QUILL_AUTO_TEST_CASE(an_unreadable_directory_is_empty_only_when_asked) {
+    fake.fail_every("FindFirstFileW", errors::access_denied);
+    error_code ec;
+    fs::directory_iterator denied(L"c:\\a", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(5));
+    fs::directory_iterator skipped(L"c:\\a", directory_options::skip_permission_denied, ec);
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(skipped == fs::directory_iterator());
+    // Sharing violations count as permission problems too.
+    fake.fail_every("FindFirstFileW", 32);
+    fs::directory_iterator shared(L"c:\\a", directory_options::skip_permission_denied, ec);
+    QUILL_CHECK(no_error(ec));
+}
+
+QUILL_AUTO_TEST_CASE(a_listing_error_ends_the_iterator_and_names_the_directory) {
+    fs::directory_iterator it(L"c:\\a");
+    fs::directory_iterator copy = it;
+    fake.fail_every("FindNextFileW", errors::disk_full);
+    error_code ec;
+    it.increment(ec);
+    QUILL_CHECK_EQUAL(ec, system_error(112));
+    QUILL_CHECK(it == fs::directory_iterator());
+    // Copies share the state.
+    QUILL_CHECK(copy == fs::directory_iterator());
+    QUILL_CHECK_EQUAL(fake.open_handles(), 0u);
+    fake.fail_every("none", 0);
+    fs::directory_iterator again(L"c:\\a");
+    fake.fail_every("FindNextFileW", errors::disk_full);
+    std::string const what = expect_filesystem_error([&] { ++again; }, 112, L"c:\\a");
+    QUILL_CHECK_EQUAL(what.rfind("quill::filesystem::directory_iterator::operator++: ", 0), 0u);
+}
+
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_FIXTURE_TEST_SUITE(recursive_walks, tree)
+
+QUILL_AUTO_TEST_CASE(a_walk_is_depth_first_with_depths) {
+    QUILL_CHECK_EQUAL(walk(fs::recursive_directory_iterator(L"c:\\a")),
+                      "c:\\a\\b@0 c:\\a\\b\\c@1 c:\\a\\b\\c\\f@2 c:\\a\\b\\g@1 c:\\a\\h@0 ");
+    error_code ec;
+    fs::recursive_directory_iterator none(L"c:\\missing", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(3));
+    QUILL_CHECK(none == fs::recursive_directory_iterator());
+}
+
+QUILL_AUTO_TEST_CASE(links_are_entered_only_when_asked) {
+    fake.add_symlink(L"c:\\a\\h_link", L"c:\\other", true);
+    fake.add_junction(L"c:\\a\\j", L"c:\\other");
+    fake.add_directory(L"c:\\x");
+    fake.add_symlink(L"c:\\x\\dir_link", L"c:\\other", true);
+    fake.add_junction(L"c:\\x\\junction", L"c:\\other");
+    QUILL_CHECK_EQUAL(walk(fs::recursive_directory_iterator(L"c:\\x")),
+                      "c:\\x\\dir_link@0 c:\\x\\junction@0 ");
+    QUILL_CHECK_EQUAL(
+        walk(fs::recursive_directory_iterator(L"c:\\x",
+                                              directory_options::follow_directory_symlink)),
+        "c:\\x\\dir_link@0 c:\\x\\dir_link\\o@1 c:\\x\\junction@0 c:\\x\\junction\\o@1 ");
+}
+
+QUILL_AUTO_TEST_CASE(dangling_links_are_passed_over_with_both_options) {
+    fake.add_directory(L"c:\\x");
+    fake.add_symlink(L"c:\\x\\dangling", L"c:\\nothing", true);
+    fake.add_file(L"c:\\x\\z");
+    directory_options const both =
+        directory_options::follow_directory_symlink | directory_options::skip_dangling_symlinks;
+    QUILL_CHECK_EQUAL(walk(fs::recursive_directory_iterator(L"c:\\x", both)),
+                      "c:\\x\\dangling@0 c:\\x\\z@0 ");
+    // Following alone: the missing target is an error, without a path.
+    fs::recursive_directory_iterator it(L"c:\\x", directory_options::follow_directory_symlink);
+    std::string const what = expect_filesystem_error([&] { ++it; }, 2);
+    QUILL_CHECK_EQUAL(what.rfind("filesystem::recursive_directory_iterator increment error: ", 0),
+                      0u);
+    QUILL_CHECK(it == fs::recursive_directory_iterator());
+}
+
+QUILL_AUTO_TEST_CASE(disable_recursion_pending_skips_one_directory) {
+    fs::recursive_directory_iterator it(L"c:\\a");
+    std::string s;
+    for (; it != fs::recursive_directory_iterator(); ++it) {
+        s += narrow(it->path().filename()) + " ";
+        if (it->path().filename() == fs::path(L"c")) {
+            it.disable_recursion_pending();
+            QUILL_CHECK(!it.recursion_pending());
+        }
+    }
+    QUILL_CHECK_EQUAL(s, "b c g h ");
+}
+
+QUILL_AUTO_TEST_CASE(pop_leaves_the_current_directory) {
+    fs::recursive_directory_iterator it(L"c:\\a");
+    ++it; // c:\a\b\c
+    ++it; // c:\a\b\c\f
+    QUILL_CHECK_EQUAL(it.depth(), 2);
+    it.pop();
+    QUILL_CHECK_EQUAL(narrow(it->path()), "c:\\a\\b\\g");
+    QUILL_CHECK_EQUAL(it.depth(), 1);
+    it.pop();
+    QUILL_CHECK_EQUAL(narrow(it->path()), "c:\\a\\h");
+    it.pop();
+    QUILL_CHECK(it == fs::recursive_directory_iterator());
+    QUILL_CHECK_EQUAL(fake.open_handles(), 0u);
+}
+
+QUILL_AUTO_TEST_CASE(pop_on_error_abandons_the_level_of_the_error) {
+    fake.add_directory(L"c:\\a\\b\\c2");
+    fake.add_file(L"c:\\a\\b\\c2\\f2");
+    // Without the option the walk ends at the first error.
+    fs::recursive_directory_iterator plain(L"c:\\a");
+    ++plain; // c:\a\b\c
+    fake.fail_every("FindFirstFileW", errors::access_denied);
+    error_code ec;
+    plain.increment(ec);
+    QUILL_CHECK_EQUAL(ec, system_error(5));
+    QUILL_CHECK(plain == fs::recursive_directory_iterator());
+
+    // With it, c cannot be opened, so the walk leaves c:\a\b, where the
+    // error happened, and goes on in c:\a.
+    fake.fail_every("none", 0);
+    fs::recursive_directory_iterator popping(L"c:\\a", directory_options::pop_on_error);
+    ++popping;
+    fake.fail_every("FindFirstFileW", errors::access_denied);
+    popping.increment(ec);
+    QUILL_CHECK_EQUAL(ec, system_error(5));
+    QUILL_CHECK(popping != fs::recursive_directory_iterator());
+    QUILL_CHECK_EQUAL(narrow(popping->path()), "c:\\a\\h");
+    QUILL_CHECK_EQUAL(popping.depth(), 0);
+
+    // A listing that fails inside a level ends that level the same way.
+    fake.fail_every("none", 0);
+    fs::recursive_directory_iterator next(L"c:\\a", directory_options::pop_on_error);
+    ++next; // c:\a\b\c
+    ++next; // c:\a\b\c\f
+    fake.fail_every("FindNextFileW", errors::access_denied);
+    next.increment(ec);
+    QUILL_CHECK_EQUAL(ec, system_error(5));
+    // Every level fails to advance: the walk ends.
+    QUILL_CHECK(next == fs::recursive_directory_iterator());
+    popping = fs::recursive_directory_iterator();
+    plain = fs::recursive_directory_iterator();
+    next = fs::recursive_directory_iterator();
+    QUILL_CHECK_EQUAL(fake.open_handles(), 0u);
+}
+
+QUILL_AUTO_TEST_CASE(end_iterators_stay_at_the_end) {
+    fs::directory_iterator end;
+    error_code ec(5, quill::system::system_category());
+    end.increment(ec);
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(end == fs::directory_iterator());
+    fs::recursive_directory_iterator rend;
+    rend.increment(ec);
+    rend.pop(ec);
+    rend.disable_recursion_pending();
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(rend == fs::recursive_directory_iterator());
+    QUILL_CHECK_EQUAL(rend.depth(), -1);
+    // Copies share one walk.
+    fs::recursive_directory_iterator walk(L"c:\\a");
+    fs::recursive_directory_iterator copy = walk;
+    ++walk;
+    QUILL_CHECK_EQUAL(narrow(copy->path()), "c:\\a\\b\\c");
+}
+
+QUILL_AUTO_TEST_SUITE_END()

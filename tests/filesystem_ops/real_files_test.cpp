@@ -1,0 +1,348 @@
+// The operations on real files, in a directory made for each case under the
+// system's temporary directory (on Windows, and under Wine here). Symbolic
+// links, junctions, locked files and failing calls are in the tests on the
+// file system in memory: Wine's CreateSymbolicLinkW reports success and
+// creates nothing.
+#define QUILL_TEST_MODULE filesystem_ops_real_files
+#include <quill/test/unit_test.hpp>
+
+#include "checks.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+
+using namespace fs_test;
+using fs::copy_options;
+using fs::file_type;
+using fs::perms;
+
+namespace {
+
+// A fresh directory, removed with everything in it at the end.
+class scratch {
+public:
+    scratch() : root(fs::temp_directory_path() / fs::unique_path(L"quill-ops-%%%%-%%%%-%%%%")) {
+        fs::create_directory(root);
+    }
+    scratch(scratch const&) = delete;
+    scratch& operator=(scratch const&) = delete;
+    ~scratch() {
+        error_code ec;
+        // Read-only files would stop the removal.
+        for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec))
+            fs::permissions(it->path(), perms(0666), ec);
+        fs::remove_all(root, ec);
+    }
+
+    fs::path operator/(wchar_t const* name) const { return root / name; }
+
+    void write(wchar_t const* name, std::string const& content) const {
+        std::ofstream out((root / name).string(), std::ios::binary);
+        out << content;
+    }
+    std::string read(wchar_t const* name) const {
+        std::ifstream in((root / name).string(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    fs::path const root;
+};
+
+// Each case of a suite on disk works in its own scratch directory `s`.
+struct in_scratch_directory {
+    scratch s;
+};
+
+std::string names_of(fs::directory_iterator it) {
+    std::set<std::string> names;
+    for (; it != fs::directory_iterator(); ++it)
+        names.insert(narrow(it->path().filename()));
+    std::string s;
+    for (auto const& n : names)
+        s += n + " ";
+    return s;
+}
+
+} // namespace
+
+QUILL_FIXTURE_TEST_SUITE(on_disk, in_scratch_directory)
+
+QUILL_AUTO_TEST_CASE(status_of_files_directories_and_missing_paths) {
+    s.write(L"notes.txt", "hello");
+    s.write(L"run.CMD", "");
+    fs::create_directory(s / L"dir");
+    fs::permissions(s / L"run.CMD", perms(0444));
+    QUILL_CHECK_EQUAL(fs::status(s / L"notes.txt"),
+                      fs::file_status(file_type::regular, perms(0666)));
+    QUILL_CHECK_EQUAL(fs::status(s / L"run.CMD"), fs::file_status(file_type::regular, perms(0555)));
+    QUILL_CHECK(fs::is_directory(s / L"dir"));
+    QUILL_CHECK_EQUAL(fs::symlink_status(s / L"dir").type(), file_type::directory);
+    error_code ec;
+    QUILL_CHECK_EQUAL(fs::status(s / L"missing", ec).type(), file_type::not_found);
+    QUILL_CHECK_EQUAL(ec, system_error(2));
+    QUILL_CHECK_EQUAL(fs::status(s / L"no/such", ec).type(), file_type::not_found);
+    QUILL_CHECK_EQUAL(ec, system_error(3));
+    QUILL_CHECK(!fs::exists(s / L"missing"));
+    QUILL_CHECK(fs::exists(s / L"notes.txt", ec));
+    QUILL_CHECK(no_error(ec));
+}
+
+QUILL_AUTO_TEST_CASE(sizes_counts_identity_and_emptiness) {
+    s.write(L"five", "12345");
+    s.write(L"empty", "");
+    fs::create_directory(s / L"dir");
+    QUILL_CHECK_EQUAL(fs::file_size(s / L"five"), 5u);
+    error_code ec;
+    QUILL_CHECK_EQUAL(fs::file_size(s / L"dir", ec), ~std::uintmax_t{0});
+    QUILL_CHECK_EQUAL(ec, system_error(50));
+    expect_filesystem_error([&] { (void)fs::file_size(s / L"missing"); }, 2, s / L"missing");
+    QUILL_CHECK_EQUAL(fs::hard_link_count(s / L"five"), 1u);
+    QUILL_CHECK(fs::equivalent(s / L"five", s / L"dir/../five"));
+    QUILL_CHECK(!fs::equivalent(s / L"five", s / L"empty"));
+    QUILL_CHECK(!fs::equivalent(s / L"five", s / L"missing", ec));
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(fs::is_empty(s / L"empty"));
+    QUILL_CHECK(!fs::is_empty(s / L"five"));
+    QUILL_CHECK(fs::is_empty(s / L"dir"));
+    QUILL_CHECK(!fs::is_empty(s.root));
+    fs::resize_file(s / L"five", 2);
+    QUILL_CHECK_EQUAL(s.read(L"five"), "12");
+}
+
+QUILL_AUTO_TEST_CASE(times_before_and_after_1970) {
+    s.write(L"f", "x");
+    for (std::time_t const t :
+         {std::time_t{1}, std::time_t{0}, std::time_t{-86400 * 365}, std::time_t{1700000000}})
+        QUILL_TEST_CONTEXT("time " << t) {
+            fs::last_write_time(s / L"f", t);
+            QUILL_CHECK_EQUAL(fs::last_write_time(s / L"f"), t);
+        }
+    QUILL_CHECK_GT(fs::creation_time(s / L"f"), 0);
+    error_code ec;
+    QUILL_CHECK_EQUAL(fs::last_write_time(s / L"missing", ec), INT64_MIN);
+    QUILL_CHECK_EQUAL(ec, system_error(2));
+}
+
+QUILL_AUTO_TEST_CASE(space_of_a_directory_and_of_a_file) {
+    s.write(L"f", "x");
+    fs::space_info const dir = fs::space(s.root);
+    fs::space_info const file = fs::space(s / L"f");
+    QUILL_CHECK_GT(dir.capacity, 0u);
+    QUILL_CHECK_NE(dir.capacity, ~std::uintmax_t{0});
+    QUILL_CHECK_LE(dir.available, dir.capacity);
+    QUILL_CHECK_LE(dir.free, dir.capacity);
+    QUILL_CHECK_EQUAL(file.capacity, dir.capacity);
+    error_code ec;
+    (void)fs::space(s / L"missing", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(2));
+}
+
+QUILL_AUTO_TEST_CASE(create_directory_and_directories) {
+    QUILL_CHECK(fs::create_directory(s / L"d"));
+    error_code ec;
+    QUILL_CHECK(!fs::create_directory(s / L"d", ec));
+    QUILL_CHECK(no_error(ec));
+    s.write(L"file", "");
+    QUILL_CHECK(!fs::create_directory(s / L"file", ec));
+    QUILL_CHECK_EQUAL(ec, system_error(183));
+    std::string const what =
+        expect_filesystem_error([&] { (void)fs::create_directory(s / L"file"); }, 183, s / L"file");
+    QUILL_CHECK_EQUAL(what.rfind("quill::filesystem::create_directory: ", 0), 0u);
+    QUILL_CHECK_EQUAL(what.substr(what.size() - narrow(s / L"file").size() - 4),
+                      ": \"" + narrow(s / L"file") + "\"");
+
+    QUILL_CHECK(fs::create_directories(s / L"a/b/c/."));
+    QUILL_CHECK(fs::is_directory(s / L"a/b/c"));
+    QUILL_CHECK(!fs::create_directories(s / L"a/b", ec));
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(!fs::create_directories(L"", ec));
+    QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::invalid_argument)));
+    expect_filesystem_error([] { (void)fs::create_directories(L""); },
+                            int(std::errc::invalid_argument), {}, {}, false);
+    // The template's attributes go to the new directory.
+    fs::create_directory(s / L"copy_of_d", s / L"d");
+    QUILL_CHECK(fs::is_directory(s / L"copy_of_d"));
+    fs::copy_directory(s / L"d", s / L"other");
+    QUILL_CHECK(fs::is_directory(s / L"other"));
+    // (Wine ignores a missing template, so the error shown is the target's.)
+    expect_filesystem_error([&] { fs::copy_directory(s / L"d", s / L"other"); }, 183, s / L"d",
+                            s / L"other");
+}
+
+QUILL_AUTO_TEST_CASE(copy_file_onto_an_existing_file_by_option) {
+    s.write(L"src", "new");
+    struct row {
+        copy_options options;
+        bool source_newer;
+        bool copied;
+        bool error;
+    };
+    row const rows[] = {
+        {copy_options::none, true, false, true},
+        {copy_options::skip_existing, true, false, false},
+        {copy_options::overwrite_existing, false, true, false},
+        {copy_options::update_existing, true, true, false},
+        {copy_options::update_existing, false, false, false},
+    };
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("options " << int(r.options) << ", source newer: " << r.source_newer) {
+            s.write(L"dst", "old");
+            fs::last_write_time(s / L"src", r.source_newer ? 2000000000 : 1000000000);
+            fs::last_write_time(s / L"dst", 1500000000);
+            error_code ec;
+            QUILL_CHECK_EQUAL(fs::copy_file(s / L"src", s / L"dst", r.options, ec), r.copied);
+            QUILL_CHECK_EQUAL(bool(ec), r.error);
+            if (r.error)
+                QUILL_CHECK_MESSAGE(is_system_error(ec, 80) || is_system_error(ec, 183),
+                                    "error " << ec << ", not 80 or 183");
+            QUILL_CHECK_EQUAL(s.read(L"dst"), r.copied ? "new" : "old");
+        }
+    QUILL_CHECK(fs::copy_file(s / L"src", s / L"fresh"));
+    QUILL_CHECK_EQUAL(s.read(L"fresh"), "new");
+}
+
+QUILL_AUTO_TEST_CASE(copy_of_files_and_directories) {
+    fs::create_directories(s / L"src/sub");
+    s.write(L"src/a", "a");
+    s.write(L"src/sub/b", "b");
+    // A file into a directory keeps its name.
+    fs::create_directory(s / L"into");
+    fs::copy(s / L"src/a", s / L"into");
+    QUILL_CHECK_EQUAL(s.read(L"into/a"), "a");
+    // A directory with no options: the first level, sub-directories empty.
+    fs::copy(s / L"src", s / L"flat");
+    QUILL_CHECK_EQUAL(names_of(fs::directory_iterator(s / L"flat")), "a sub ");
+    QUILL_CHECK(fs::is_empty(s / L"flat/sub"));
+    fs::copy(s / L"src", s / L"deep", copy_options::recursive);
+    QUILL_CHECK_EQUAL(s.read(L"deep/sub/b"), "b");
+    fs::copy(s / L"src", s / L"dirs", copy_options::recursive | copy_options::directories_only);
+    QUILL_CHECK(fs::is_directory(s / L"dirs/sub"));
+    QUILL_CHECK(!fs::exists(s / L"dirs/a"));
+    // Onto an existing file: the copy_file error with both paths.
+    error_code ec;
+    fs::copy(s / L"src/a", s / L"into/a", ec);
+    QUILL_CHECK_MESSAGE(is_system_error(ec, 80) || is_system_error(ec, 183),
+                        "error " << ec << ", not 80 or 183");
+    fs::copy(s / L"src/a", s / L"into/a", copy_options::skip_existing, ec);
+    QUILL_CHECK(no_error(ec));
+    expect_filesystem_error([&] { fs::copy(s / L"missing", s / L"x"); }, 2, s / L"missing",
+                            s / L"x");
+}
+
+QUILL_AUTO_TEST_CASE(remove_and_remove_all) {
+    fs::create_directories(s / L"top/sub");
+    s.write(L"top/sub/one", "1");
+    s.write(L"top/sub/two", "2");
+    error_code ec;
+    QUILL_CHECK(!fs::remove(s / L"missing", ec));
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(!fs::remove(s / L"top", ec));
+    QUILL_CHECK_EQUAL(ec, system_error(145));
+    std::string const what =
+        expect_filesystem_error([&] { (void)fs::remove(s / L"top"); }, 145, s / L"top");
+    QUILL_CHECK_EQUAL(what.rfind("quill::filesystem::remove: ", 0), 0u);
+    QUILL_CHECK_EQUAL(fs::remove_all(s / L"top"), 4u);
+    QUILL_CHECK(!fs::exists(s / L"top"));
+    QUILL_CHECK_EQUAL(fs::remove_all(s / L"top"), 0u);
+    s.write(L"f", "");
+    QUILL_CHECK(fs::remove(s / L"f"));
+    QUILL_CHECK(!fs::exists(s / L"f"));
+}
+
+QUILL_AUTO_TEST_CASE(a_read_only_file_cannot_be_removed_until_writable) {
+    s.write(L"notes.txt", "x");
+    fs::permissions(s / L"notes.txt", perms(0444));
+    QUILL_CHECK_EQUAL(fs::status(s / L"notes.txt").permissions(), perms(0444));
+    // Only read bits with add_bits: nothing happens.
+    fs::permissions(s / L"notes.txt", perms(0444) | perms::add_bits);
+    QUILL_CHECK_EQUAL(fs::status(s / L"notes.txt").permissions(), perms(0444));
+    error_code ec;
+    QUILL_CHECK(!fs::remove(s / L"notes.txt", ec));
+    QUILL_CHECK_EQUAL(ec, system_error(5));
+    fs::permissions(s / L"notes.txt", perms::owner_write | perms::add_bits);
+    QUILL_CHECK_EQUAL(fs::status(s / L"notes.txt").permissions(), perms(0666));
+    QUILL_CHECK(fs::remove(s / L"notes.txt"));
+}
+
+QUILL_AUTO_TEST_CASE(rename_moves_and_replaces) {
+    s.write(L"a", "a");
+    s.write(L"b", "b");
+    fs::rename(s / L"a", s / L"b");
+    QUILL_CHECK_EQUAL(s.read(L"b"), "a");
+    QUILL_CHECK(!fs::exists(s / L"a"));
+    std::string const what =
+        expect_filesystem_error([&] { fs::rename(s / L"a", s / L"c"); }, 2, s / L"a", s / L"c");
+    QUILL_CHECK_EQUAL(what.rfind("quill::filesystem::rename: ", 0), 0u);
+    std::string const paths = ": \"" + narrow(s / L"a") + "\", \"" + narrow(s / L"c") + "\"";
+    QUILL_CHECK_EQUAL(what.substr(what.size() - paths.size()), paths);
+}
+
+QUILL_AUTO_TEST_CASE(iteration_with_and_without_recursion) {
+    fs::create_directories(s / L"a/b/c");
+    s.write(L"a/b/c/f", "");
+    fs::create_directory(s / L"empty");
+    QUILL_CHECK(fs::directory_iterator(s / L"empty") == fs::directory_iterator());
+    QUILL_CHECK_EQUAL(names_of(fs::directory_iterator(s.root)), "a empty ");
+    error_code ec;
+    fs::directory_iterator missing(s / L"missing", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(3));
+    expect_filesystem_error([&] { fs::directory_iterator it(s / L"missing"); }, 3, s / L"missing");
+
+    std::string walk;
+    for (fs::recursive_directory_iterator it(s / L"a"), end; it != end; ++it)
+        walk += narrow(it->path().lexically_relative(s / L"a").generic_path()) + "@" +
+                std::to_string(it.depth()) + " ";
+    QUILL_CHECK_EQUAL(walk, "b@0 b/c@1 b/c/f@2 ");
+
+    fs::recursive_directory_iterator it(s / L"a");
+    ++it;
+    ++it; // b/c/f
+    QUILL_CHECK_EQUAL(it.depth(), 2);
+    it.pop();
+    QUILL_CHECK(it == fs::recursive_directory_iterator());
+}
+
+QUILL_AUTO_TEST_CASE(current_path_and_path_resolution) {
+    fs::create_directories(s / L"a/b");
+    fs::path const before = fs::current_path();
+    fs::current_path(s / L"a");
+    QUILL_CHECK(fs::equivalent(fs::current_path(), s / L"a"));
+    QUILL_CHECK(fs::equivalent(fs::system_complete(L"b"), s / L"a/b"));
+    QUILL_CHECK(fs::equivalent(fs::absolute(L"b"), s / L"a/b"));
+    QUILL_CHECK(fs::system_complete(L"b").is_absolute());
+    fs::current_path(before);
+    expect_filesystem_error([&] { fs::current_path(s / L"missing"); }, 2, s / L"missing");
+
+    fs::path const canon = fs::canonical(s / L"a/./b/../b");
+    QUILL_CHECK(fs::equivalent(canon, s / L"a/b"));
+    QUILL_CHECK_EQUAL(canon.native().find(L".."), std::wstring::npos);
+    error_code ec;
+    QUILL_CHECK(fs::canonical(s / L"a/missing", ec).empty());
+    QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::no_such_file_or_directory)));
+    fs::path const weak = fs::weakly_canonical(s / L"a/missing/x");
+    QUILL_CHECK_EQUAL(slashed(weak.filename()), "x");
+    QUILL_CHECK_EQUAL(slashed(weak.parent_path().filename()), "missing");
+    QUILL_CHECK_EQUAL(slashed(fs::relative(s / L"a/b", s / L"a")), "b");
+}
+
+QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_AUTO_TEST_SUITE(unique_names)
+
+QUILL_AUTO_TEST_CASE(temporary_directory_and_unique_names) {
+    fs::path const tmp = fs::temp_directory_path();
+    QUILL_TEST_INFO("temporary directory " << narrow(tmp));
+    QUILL_CHECK(fs::is_directory(tmp));
+    std::set<std::wstring> names;
+    for (int i = 0; i < 20; ++i) {
+        fs::path const p = fs::unique_path(L"%%%%-%%%%");
+        QUILL_TEST_INFO("name " << narrow(p));
+        QUILL_CHECK_EQUAL(p.native().size(), 9u);
+        names.insert(p.native());
+    }
+    QUILL_CHECK_EQUAL(names.size(), 20u);
+}
+
+QUILL_AUTO_TEST_SUITE_END()
