@@ -1,19 +1,11 @@
 #include "allocation_counter.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-
-std::atomic<std::size_t> g_allocations{0};
-
-} // namespace
+#include "../../tests/support/allocation_counter.hpp"
 
 namespace bench {
 
 std::size_t allocations() noexcept {
-    return g_allocations.load(std::memory_order_relaxed);
+    return quill_test::allocations();
 }
 
 void run_benchmarks(char const* filter) {
@@ -24,24 +16,3 @@ void run_benchmarks(char const* filter) {
 }
 
 } // namespace bench
-
-// The replacements pair malloc with free; the compiler cannot see that the
-// two below belong together.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}

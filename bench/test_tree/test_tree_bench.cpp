@@ -2,6 +2,8 @@
 // macros do it, setup finalisation and the run, for trees of 10,000 and
 // 100,000 trivial cases (the per-case time must not grow with the tree), and
 // the cost of one reported assertion in a running case.
+#include "allocation_counter.hpp"
+
 #include <quill/test/framework.hpp>
 #include <quill/test/results_collector.hpp>
 #include <quill/test/results_reporter.hpp>
@@ -22,26 +24,8 @@ namespace ut = quill::unit_test;
 namespace fw = quill::unit_test::framework;
 
 #if !defined(_WIN32)
-// The replacement pair below is malloc/free underneath; GCC cannot see that
-// once it inlines them.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 // Counts heap allocations (the library's too: the executable's operator new
 // replaces everyone's on this platform).
-namespace {
-std::atomic<long> g_allocations{0};
-}
-void* operator new(std::size_t n) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 #define QUILL_BENCH_COUNTS_ALLOCATIONS 1
 #endif
 
@@ -164,17 +148,17 @@ void reported_assertion(benchmark::State& state) {
     register_observers();
     register_cases(1, &trivial_body);
     fw::finalize_setup_phase();
-    long const before_empty = g_allocations.load();
+    long const before_empty = static_cast<long>(quill_test::allocations());
     fw::run();
-    long const empty_run = g_allocations.load() - before_empty;
+    long const empty_run = static_cast<long>(quill_test::allocations()) - before_empty;
     fw::shutdown();
     fw::clear();
     register_observers();
     register_cases(1, &many_assertions);
     fw::finalize_setup_phase();
-    long const before_full = g_allocations.load();
+    long const before_full = static_cast<long>(quill_test::allocations());
     fw::run();
-    allocations_in_bodies = g_allocations.load() - before_full - empty_run;
+    allocations_in_bodies = static_cast<long>(quill_test::allocations()) - before_full - empty_run;
     fw::shutdown();
     fw::clear();
     state.counters["allocs_per_assertion"] =

@@ -6,6 +6,8 @@
 
 #include <quill/fiber/all.hpp>
 
+#include "allocation_counter.hpp"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -23,29 +25,6 @@
 namespace qf = quill::fibers;
 using namespace std::chrono_literals;
 using steady = std::chrono::steady_clock;
-
-// Counts every allocation of the program. (On Windows the libraries allocate
-// through the run-time DLL, which this replacement does not reach; there the
-// allocation check below sees only the test's own.)
-namespace {
-std::atomic<long> allocations{0};
-}
-
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete" // malloc and free pair up here
-void* operator new(std::size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -568,7 +547,7 @@ QUILL_AUTO_TEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
         }
     });
     qf::this_fiber::yield(); // the waiter is blocked
-    long const before = allocations.load();
+    std::size_t const before = quill_test::allocations();
     for (int i = 0; i < 100; ++i)
         qf::this_fiber::yield();
     for (int i = 0; i < 100; ++i) {
@@ -581,14 +560,14 @@ QUILL_AUTO_TEST_CASE(no_allocation_on_yield_wake_up_or_uncontended_lock) {
     }
     cv.notify_one(); // a wake-up
     qf::this_fiber::yield();
-    QUILL_CHECK_EQUAL(allocations.load() - before, 0L);
+    QUILL_CHECK_EQUAL(quill_test::allocations() - before, 0u);
 #if !defined(_WIN32)
     // The counter does see the library's allocations (fiber-specific storage
     // allocates its map node).
     int key = 0;
-    long const control = allocations.load();
+    std::size_t const control = quill_test::allocations();
     qf::context::active()->set_fss_data(&key, nullptr, &key, false);
-    QUILL_CHECK(allocations.load() > control);
+    QUILL_CHECK(quill_test::allocations() > control);
     qf::context::active()->set_fss_data(&key, nullptr, nullptr, false);
 #endif
     {

@@ -4,14 +4,12 @@
 #define QUILL_TEST_MODULE no_allocation
 #include <quill/test/unit_test.hpp>
 
-#include <cstdlib>
-#include <new>
+#include "allocation_counter.hpp"
+
 #include <ostream>
 #include <string>
 
 namespace {
-
-std::size_t g_allocations = 0;
 
 // Counts the times it is written, to show that passing checks never format.
 struct noisy {
@@ -28,34 +26,13 @@ std::ostream& operator<<(std::ostream& os, noisy const& n) {
 
 } // namespace
 
-// The replacements pair malloc with free; the compiler cannot see that the
-// two below belong together.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-
-void* operator new(std::size_t size) {
-    ++g_allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
 QUILL_AUTO_TEST_CASE(passing_checks) {
     int a = 1, b = 1;
     double x = 1.0, y = 1.0;
     noisy n{1}, m{1};
     std::string const s = "text";
     QUILL_CHECK(a == b); // the first check of a case may set up the results record
-    std::size_t const before = g_allocations;
+    std::size_t const before = quill_test::allocations();
     QUILL_CHECK(a == b);
     QUILL_WARN(a == b);
     QUILL_REQUIRE(a == b);
@@ -73,7 +50,7 @@ QUILL_AUTO_TEST_CASE(passing_checks) {
     QUILL_CHECK_NO_THROW(a = b);
     QUILL_TEST(a == b);
     QUILL_TEST(n == m);
-    std::size_t const allocations = g_allocations - before;
+    std::size_t const allocations = quill_test::allocations() - before;
     int const writes = g_writes;
     QUILL_CHECK_EQUAL(writes, 0);
 #if !defined(_WIN32)
