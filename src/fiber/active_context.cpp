@@ -33,6 +33,7 @@ void end_thread(detail::thread_state& state) {
     context* main = state.active;
     delete main->get_scheduler();
     delete main;
+    detail::close_stack_cache(state);
 }
 
 } // namespace
@@ -42,6 +43,7 @@ namespace {
 [[gnu::noinline, gnu::cold]] context* first_use(detail::thread_state& state) {
     state.started = true;
     start_thread(state);
+    detail::open_stack_cache(state);
     detail::call_at_thread_exit(&end_thread);
     return state.active;
 }

@@ -1,9 +1,11 @@
-// The stack allocator of fibers: blocks of one fixed size from malloc.
+// The stack allocator of fibers: blocks of one fixed size from malloc, given
+// back through the thread's cache of recently freed blocks.
 #ifndef QUILL_FIBER_FIXEDSIZE_STACK_HPP
 #define QUILL_FIBER_FIXEDSIZE_STACK_HPP
 
 #include <quill/context/stack_context.hpp>
 #include <quill/context/stack_traits.hpp>
+#include <quill/fiber/detail/stack_cache.hpp>
 
 #include <cstddef>
 #include <cstdlib>
@@ -19,7 +21,9 @@ public:
     std::size_t size() const noexcept { return size_; }
 
     quill::context::stack_context allocate() const {
-        void* block = std::malloc(size_);
+        void* block = detail::take_cached_stack(size_);
+        if (!block)
+            block = std::malloc(size_);
         if (!block)
             throw std::bad_alloc();
         quill::context::stack_context stack;
@@ -29,7 +33,9 @@ public:
     }
 
     void deallocate(quill::context::stack_context const& stack) const noexcept {
-        std::free(static_cast<char*>(stack.sp) - stack.size);
+        void* block = static_cast<char*>(stack.sp) - stack.size;
+        if (!detail::cache_stack(block, stack.size))
+            std::free(block);
     }
 
 private:

@@ -4,6 +4,7 @@
 #ifndef QUILL_SRC_FIBER_DETAIL_THREAD_STATE_HPP
 #define QUILL_SRC_FIBER_DETAIL_THREAD_STATE_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quill::fibers {
@@ -12,11 +13,30 @@ class context;
 
 namespace quill::fibers::detail {
 
+// Freed stack blocks kept for reuse, one last-in first-out list per size.
+struct stack_cache {
+    struct bin {
+        std::size_t size = 0;
+        void* head = nullptr;
+    };
+    bin bins[4];
+    std::size_t bytes = 0;
+    // Blocks are kept only between the thread's start-up and its exit hook,
+    // which gives them all back.
+    bool open = false;
+};
+
 struct thread_state {
     context* active = nullptr;
     std::uint64_t init_count = 0;
     bool started = false;
+    stack_cache stacks;
 };
+
+// Opens the thread's stack cache; closing it frees every cached block, and
+// blocks given back afterwards go straight to free.
+void open_stack_cache(thread_state& state) noexcept;
+void close_stack_cache(thread_state& state) noexcept;
 
 // The calling thread's state, created on first use.
 thread_state& current_thread_state() noexcept;
