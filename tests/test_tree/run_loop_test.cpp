@@ -6,6 +6,7 @@
 #include <quill/test/tree/global_fixture.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -104,6 +105,43 @@ MINITEST_CASE(observers_are_ordered_by_priority_then_address) {
     fw::run();
     for (string const& line : log)
         MINITEST_CHECK(line.rfind("low:", 0) != 0);
+}
+
+namespace {
+// On the run's start, takes one observer out and puts another in.
+class rewiring_observer : public recorder {
+public:
+    rewiring_observer(recorder& leaving, recorder& joining)
+        : recorder(-5, "rewire"), m_leaving(leaving), m_joining(joining) {}
+    void test_start(unsigned long count, ut::unit_id root) override {
+        recorder::test_start(count, root);
+        fw::deregister_observer(m_leaving);
+        fw::register_observer(m_joining);
+    }
+
+private:
+    recorder& m_leaving;
+    recorder& m_joining;
+};
+} // namespace
+
+MINITEST_CASE(observers_may_register_and_deregister_others_during_a_notification) {
+    environment env;
+    recorder leaving(5, "leaving");
+    recorder joining(9, "joining");
+    rewiring_observer rewire(leaving, joining);
+    registration r1(leaving);
+    registration r2(rewire);
+    tcase(master(), "c", [] {});
+    finalize_and_run();
+    fw::deregister_observer(joining);
+    // The observer taken out hears nothing more, not even the notification in
+    // progress; the one put in hears the rest of the run.
+    MINITEST_CHECK(leaving.lines.empty());
+    MINITEST_CHECK(!joining.lines.empty());
+    MINITEST_CHECK_EQUAL(joining.lines.back(), string("joining:test_finish"));
+    MINITEST_CHECK(std::find(joining.lines.begin(), joining.lines.end(),
+                             string("joining:start Master Test Suite")) != joining.lines.end());
 }
 
 MINITEST_CASE(a_global_configuration_observes_while_it_lives) {
