@@ -6,10 +6,12 @@
 #include <quill/test/execution_monitor.hpp>
 
 #include <string>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -128,6 +130,26 @@ MINITEST_CASE(under_a_tracer_system_errors_are_left_to_it) {
     for (int fd : {ready[0], ready[1], done[0], done[1]})
         close(fd);
     MINITEST_CHECK(!quill::debug::under_debugger());
+}
+
+// The library reads the process status through a descriptor of its own. A
+// program that closes every descriptor and reuses the numbers still gets
+// correct answers, and the library closes none of the program's descriptors.
+MINITEST_CASE(closing_every_descriptor_breaks_no_debugger_check) {
+    for (int fd = 3; fd < 256; ++fd)
+        close(fd);
+    std::vector<int> reused;
+    for (int i = 0; i < 8; ++i)
+        reused.push_back(open("/dev/null", O_RDONLY | O_CLOEXEC));
+    MINITEST_CHECK(!quill::debug::under_debugger());
+    quill::execution_monitor monitor;
+    MINITEST_CHECK_EQUAL(monitor.execute([] { return 5; }), 5);
+    MINITEST_CHECK(monitor.catch_system_errors);
+    MINITEST_CHECK(!quill::debug::under_debugger());
+    for (int fd : reused) {
+        MINITEST_CHECK(fcntl(fd, F_GETFD) != -1);
+        close(fd);
+    }
 }
 
 #endif
