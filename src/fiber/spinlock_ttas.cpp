@@ -1,5 +1,6 @@
 #include "detail/cpu_relax.hpp"
 #include "detail/sleep_zero.hpp"
+#include "detail/thread_random.hpp"
 
 #include <quill/fiber/detail/spinlock_ttas.hpp>
 
@@ -9,19 +10,6 @@
 #include <thread>
 
 namespace quill::fibers::detail {
-
-namespace {
-
-std::minstd_rand& backoff_engine() {
-    thread_local std::minstd_rand engine = [] {
-        std::random_device device;
-        auto seed = static_cast<std::minstd_rand::result_type>(device() % 2147483647u);
-        return std::minstd_rand(seed == 0 ? 1 : seed);
-    }();
-    return engine;
-}
-
-} // namespace
 
 void spinlock_ttas::lock_contended_() noexcept {
     std::uint32_t collisions = 0;
@@ -45,7 +33,7 @@ void spinlock_ttas::lock_contended_() noexcept {
         // Lost the race: back off for a random, exponentially growing while.
         std::uniform_int_distribution<std::uint32_t> pauses(
             0, std::uint32_t{1} << std::min<std::uint32_t>(collisions, 16));
-        for (std::uint32_t n = pauses(backoff_engine()); n != 0; --n)
+        for (std::uint32_t n = pauses(thread_random_engine()); n != 0; --n)
             cpu_relax();
         ++collisions;
     }

@@ -1,5 +1,6 @@
 #include "detail/idle_wait.hpp"
 #include "detail/prefetch.hpp"
+#include "detail/thread_random.hpp"
 
 #include <quill/fiber/algo/work_stealing.hpp>
 #include <quill/fiber/exceptions.hpp>
@@ -44,15 +45,6 @@ private:
 std::once_flag init_flag;
 std::once_flag barrier_flag;
 std::unique_ptr<thread_barrier> barrier;
-
-std::minstd_rand& victim_engine() {
-    thread_local std::minstd_rand engine = [] {
-        std::random_device device;
-        auto seed = static_cast<std::minstd_rand::result_type>(device() % 2147483647u);
-        return std::minstd_rand(seed == 0 ? 1 : seed);
-    }();
-    return engine;
-}
 
 } // namespace
 
@@ -165,7 +157,7 @@ context* work_stealing::pick_next() noexcept {
     do {
         std::uint32_t victim = 0;
         do {
-            victim = pick(victim_engine());
+            victim = pick(detail::thread_random_engine());
             ++attempts;
         } while (victim == id_);
         ctx = schedulers_[victim]->steal();

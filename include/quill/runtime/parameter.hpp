@@ -215,11 +215,19 @@ class enum_parameter : public parameter<E, args_amount::single, true> {
 public:
     enum_parameter(std::string name, std::string description, std::string env_var, std::string help,
                    std::initializer_list<std::pair<cstring, E>> values)
+        : enum_parameter(std::move(name), std::move(description), std::move(env_var),
+                         std::move(help), values.begin(), values.end()) {}
+
+    // The names from a range of two-member records: a name, then its value.
+    template <class Iterator>
+    enum_parameter(std::string name, std::string description, std::string env_var, std::string help,
+                   Iterator first, Iterator last)
         : base(std::move(name), std::move(description), std::move(env_var), std::move(help)) {
         auto table = std::make_shared<std::map<std::string, E>>();
-        for (auto const& [value_name, value] : values) {
-            table->emplace(value_name.str(), value);
-            m_value_names.push_back(value_name.str());
+        for (; first != last; ++first) {
+            auto const& [value_name, value] = *first;
+            table->emplace(cstring(value_name).str(), value);
+            m_value_names.push_back(cstring(value_name).str());
         }
         this->m_interpreter = [table](cstring name, cstring value) {
             auto found = table->find(value.str());
