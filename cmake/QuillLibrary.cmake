@@ -5,9 +5,15 @@
 # platform/posix only elsewhere (assembly per ABI goes there too). The library defines <macro> while it compiles
 # so that its declarations export. New source files are picked up when the
 # build tree is next configured (CONFIGURE_DEPENDS).
-function(quill_add_library target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "AREA;EXPORT_NAME;DEFINE" "")
-  set(dir ${PROJECT_SOURCE_DIR}/src/${arg_AREA})
+#
+# quill_area_sources(<variable> <area>)
+#   The sources of src/<area> for this platform, as above.
+#
+# quill_add_object_library(<target> AREA <area> DEFINE <macro>)
+#   The sources of src/<area> compiled once (position independent) for the
+#   deliverables that hold them: each adds $<TARGET_OBJECTS:<target>>.
+function(quill_area_sources variable area)
+  set(dir ${PROJECT_SOURCE_DIR}/src/${area})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${dir}/*.cpp ${dir}/*.c ${dir}/*.S ${dir}/*.asm)
   if(WIN32)
@@ -15,6 +21,22 @@ function(quill_add_library target)
   else()
     list(FILTER sources EXCLUDE REGEX "/platform/win32/")
   endif()
+  set(${variable} ${sources} PARENT_SCOPE)
+endfunction()
+
+function(quill_add_object_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "AREA;DEFINE" "")
+  quill_area_sources(sources ${arg_AREA})
+  add_library(${target} OBJECT ${sources})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_definitions(${target} PRIVATE ${arg_DEFINE})
+  target_include_directories(${target}
+    PRIVATE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+endfunction()
+
+function(quill_add_library target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "STATIC" "AREA;EXPORT_NAME;DEFINE" "")
+  quill_area_sources(sources ${arg_AREA})
 
   if(arg_STATIC)
     add_library(${target} STATIC ${sources})

@@ -4,7 +4,7 @@
 // without changing the prefix for everyone.
 #include "minitest.hpp"
 
-#include "test/platform/win32/debug_jit.hpp"
+#include "execution_monitor/platform/win32/debug_jit.hpp"
 
 #include <string>
 

@@ -18,14 +18,23 @@
 #define QUILL_SYMBOL_VISIBLE __attribute__((visibility("default")))
 #endif
 
-// quill_unit_test_framework, and the execution monitor and debugger sources that
-// quill_prg_exec_monitor compiles into its own build.
+// quill_unit_test_framework
 #if defined(QUILL_TEST_STATIC)
 #define QUILL_TEST_DECL
 #elif defined(QUILL_TEST_SOURCE)
 #define QUILL_TEST_DECL QUILL_SYMBOL_EXPORT
 #else
 #define QUILL_TEST_DECL QUILL_SYMBOL_IMPORT
+#endif
+
+// The execution monitor and the debugger support, held (and exported) by both
+// quill_unit_test_framework and quill_prg_exec_monitor.
+#if defined(QUILL_EXECUTION_MONITOR_STATIC)
+#define QUILL_EXECUTION_MONITOR_DECL
+#elif defined(QUILL_EXECUTION_MONITOR_SOURCE)
+#define QUILL_EXECUTION_MONITOR_DECL QUILL_SYMBOL_EXPORT
+#else
+#define QUILL_EXECUTION_MONITOR_DECL QUILL_SYMBOL_IMPORT
 #endif
 
 // quill_prg_exec_monitor

@@ -22,18 +22,18 @@ struct dbg_startup_info {
 using dbg_starter = function<void(dbg_startup_info const&)>;
 
 // True when a debugger watches the process.
-QUILL_TEST_DECL bool under_debugger();
+QUILL_EXECUTION_MONITOR_DECL bool under_debugger();
 // Stops in the debugger; without one the system decides what happens.
-QUILL_TEST_DECL void debugger_break();
+QUILL_EXECUTION_MONITOR_DECL void debugger_break();
 // Starts the system's debugger for this process and waits until it is
 // attached; false when there is one already or it cannot be started.
-QUILL_TEST_DECL bool attach_debugger(bool break_after_attach = true);
+QUILL_EXECUTION_MONITOR_DECL bool attach_debugger(bool break_after_attach = true);
 // Chooses the debugger that attach_debugger starts; returns the previous one.
-QUILL_TEST_DECL std::string set_debugger(cstring debugger_id, dbg_starter starter = dbg_starter());
+QUILL_EXECUTION_MONITOR_DECL std::string set_debugger(cstring debugger_id, dbg_starter starter = dbg_starter());
 
 // Memory-leak detection: no effect on the supported platforms.
-QUILL_TEST_DECL void detect_memory_leaks(bool on, cstring report_file = cstring());
-QUILL_TEST_DECL void break_memory_alloc(long allocation_number);
+QUILL_EXECUTION_MONITOR_DECL void detect_memory_leaks(bool on, cstring report_file = cstring());
+QUILL_EXECUTION_MONITOR_DECL void break_memory_alloc(long allocation_number);
 
 } // namespace quill::debug
 

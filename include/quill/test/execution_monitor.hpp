@@ -80,7 +80,7 @@ struct QUILL_SYMBOL_VISIBLE execution_aborted {};
 // A failed system call: its error number and the expression that failed.
 class QUILL_SYMBOL_VISIBLE system_error {
 public:
-    QUILL_TEST_DECL explicit system_error(char const* failed_expression) noexcept; // takes errno
+    QUILL_EXECUTION_MONITOR_DECL explicit system_error(char const* failed_expression) noexcept; // takes errno
     system_error(long error_number, char const* failed_expression) noexcept
         : m_errno(error_number), m_failed_expression(failed_expression) {}
 
@@ -94,8 +94,8 @@ private:
 
 class QUILL_SYMBOL_VISIBLE execution_monitor {
 public:
-    QUILL_TEST_DECL execution_monitor();
-    QUILL_TEST_DECL ~execution_monitor();
+    QUILL_EXECUTION_MONITOR_DECL execution_monitor();
+    QUILL_EXECUTION_MONITOR_DECL ~execution_monitor();
     execution_monitor(execution_monitor const&) = delete;
     execution_monitor& operator=(execution_monitor const&) = delete;
 
@@ -114,9 +114,9 @@ public:
     // Runs F; returns its result (or what the outermost translator returned),
     // 0 when it threw execution_aborted. Every failure leaves as an
     // execution_exception.
-    QUILL_TEST_DECL int execute(function<int()> const& F);
+    QUILL_EXECUTION_MONITOR_DECL int execute(function<int()> const& F);
     // Runs F like execute and drops the result.
-    QUILL_TEST_DECL void vexecute(function<void()> const& F);
+    QUILL_EXECUTION_MONITOR_DECL void vexecute(function<void()> const& F);
 
     // Exceptions of type ExceptionType thrown by later calls go to
     // translator(e) first; the most recent registration is the outermost.
@@ -127,7 +127,7 @@ public:
                 std::forward<Translator>(translator), m_translators, tag);
     }
     // Removes every translator registered with this tag.
-    QUILL_TEST_DECL void erase_exception_translator(cstring tag);
+    QUILL_EXECUTION_MONITOR_DECL void erase_exception_translator(cstring tag);
 
 private:
     int catch_signals(function<int()> const& F);
@@ -143,8 +143,8 @@ namespace fpe {
 inline constexpr unsigned invalid_state = 0x80020u;
 
 // Enable or disable the traps of the set; return the set enabled before.
-QUILL_TEST_DECL unsigned enable(unsigned mask);
-QUILL_TEST_DECL unsigned disable(unsigned mask);
+QUILL_EXECUTION_MONITOR_DECL unsigned enable(unsigned mask);
+QUILL_EXECUTION_MONITOR_DECL unsigned disable(unsigned mask);
 
 } // namespace fpe
 

@@ -1,10 +1,10 @@
 #include <quill/test/debug.hpp>
 #include <quill/test/execution_monitor.hpp>
 
-#include "test/monitor/debug_platform.hpp"
-#include "test/monitor/failure_report.hpp"
-#include "test/monitor/monitor_platform.hpp"
-#include "test/monitor/system_signal_exception.hpp"
+#include "execution_monitor/debug_platform.hpp"
+#include "execution_monitor/failure_report.hpp"
+#include "execution_monitor/monitor_platform.hpp"
+#include "execution_monitor/system_signal_exception.hpp"
 
 #include <cerrno>
 #include <cstring>

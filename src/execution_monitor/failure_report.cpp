@@ -1,4 +1,4 @@
-#include "test/monitor/failure_report.hpp"
+#include "execution_monitor/failure_report.hpp"
 
 #include <cstdarg>
 #include <cstdio>

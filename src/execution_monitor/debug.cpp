@@ -1,6 +1,6 @@
 #include <quill/test/debug.hpp>
 
-#include "test/monitor/debug_platform.hpp"
+#include "execution_monitor/debug_platform.hpp"
 
 #include <utility>
 

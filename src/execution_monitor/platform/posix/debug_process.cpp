@@ -2,7 +2,7 @@
 // debugger watches; attaching starts the chosen debugger on this process id
 // and waits until it traces us. Usable from a signal handler: only
 // async-signal-safe calls on the way (the starter of set_debugger aside).
-#include "test/monitor/debug_platform.hpp"
+#include "execution_monitor/debug_platform.hpp"
 
 #include <atomic>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The language handler of the guarded-call frame (see monitor_seh_x64.S).
-#include "test/platform/win32/monitor_seh.hpp"
+#include "execution_monitor/platform/win32/monitor_seh.hpp"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 // Time limit, floating-point traps and (absent here) invalid-parameter
 // reporting of a monitored call on POSIX.
-#include "test/monitor/monitor_platform.hpp"
+#include "execution_monitor/monitor_platform.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 

@@ -3,8 +3,8 @@
 // too little stack to walk the frames on, so while a call is guarded a
 // vectored handler, which runs before that walk, takes it instead and resumes
 // at the guarded frame directly.
-#include "test/monitor/monitor_platform.hpp"
-#include "test/platform/win32/monitor_seh.hpp"
+#include "execution_monitor/monitor_platform.hpp"
+#include "execution_monitor/platform/win32/monitor_seh.hpp"
 
 #include <malloc.h>
 

@@ -2,7 +2,7 @@
 // optionally on an alternate stack, leaving it with siglongjmp when a fault is
 // captured. Signals are translated to the structured-exception codes the
 // monitor's texts are keyed by.
-#include "test/monitor/monitor_platform.hpp"
+#include "execution_monitor/monitor_platform.hpp"
 
 #include <cerrno>
 #include <csetjmp>

@@ -1,8 +1,8 @@
-#include "test/monitor/system_signal_exception.hpp"
+#include "execution_monitor/system_signal_exception.hpp"
 
 #include <quill/test/debug.hpp>
 
-#include "test/monitor/failure_report.hpp"
+#include "execution_monitor/failure_report.hpp"
 
 namespace quill::detail {
 

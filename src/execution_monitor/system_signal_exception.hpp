@@ -3,7 +3,7 @@
 #ifndef QUILL_SRC_TEST_MONITOR_SYSTEM_SIGNAL_EXCEPTION_HPP
 #define QUILL_SRC_TEST_MONITOR_SYSTEM_SIGNAL_EXCEPTION_HPP
 
-#include "test/monitor/monitor_platform.hpp"
+#include "execution_monitor/monitor_platform.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 

@@ -1,6 +1,6 @@
 // Time limit (a waitable timer), floating-point traps (the run-time's control
 // word) and the run-time's invalid-parameter handler of a monitored call.
-#include "test/monitor/monitor_platform.hpp"
+#include "execution_monitor/monitor_platform.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 

@@ -1,9 +1,9 @@
 // Debugger support on Windows: the presence query and the registry functions
 // are looked up by name once at load; attaching starts the system's
 // just-in-time debugger (the AeDebug command) and waits for its signal.
-#include "test/platform/win32/debug_jit.hpp"
-#include "test/monitor/debug_platform.hpp"
-#include "test/platform/win32/monitor_seh.hpp"
+#include "execution_monitor/platform/win32/debug_jit.hpp"
+#include "execution_monitor/debug_platform.hpp"
+#include "execution_monitor/platform/win32/monitor_seh.hpp"
 
 #include <cstdint>
 #include <cstdio>
