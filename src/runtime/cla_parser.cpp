@@ -1,7 +1,7 @@
 #include <quill/runtime/cla/parser.hpp>
 
-#include "color.hpp"
-#include "paragraph.hpp"
+#include "runtime/color.hpp"
+#include "runtime/paragraph.hpp"
 
 #include <cctype>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "paragraph.hpp"
+#include "runtime/paragraph.hpp"
 
 #include <cstddef>
 

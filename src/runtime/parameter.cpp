@@ -1,7 +1,7 @@
 #include <quill/runtime/parameter.hpp>
 
-#include "color.hpp"
-#include "paragraph.hpp"
+#include "runtime/color.hpp"
+#include "runtime/paragraph.hpp"
 
 #include <cctype>
 #include <ostream>

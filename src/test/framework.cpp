@@ -1,6 +1,6 @@
 // The framework state, the registry, observers, the current unit, context
 // texts, initialisation, shutdown and clearing.
-#include "framework_state.hpp"
+#include "test/framework_state.hpp"
 
 #include <quill/test/debug.hpp>
 #include <quill/test/framework.hpp>

@@ -1,7 +1,7 @@
 // The run: start notifications, global fixtures, optional random order, the
 // depth-first execution of the tree with fixtures and time budgets, the
 // report and the finish notifications.
-#include "framework_state.hpp"
+#include "test/framework_state.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>

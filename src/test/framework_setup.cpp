@@ -1,6 +1,6 @@
 // Setup finalisation: decorators applied, siblings ordered by their
 // dependencies, default states resolved.
-#include "framework_state.hpp"
+#include "test/framework_state.hpp"
 
 #include <quill/test/framework.hpp>
 #include <quill/test/tree/decorator.hpp>

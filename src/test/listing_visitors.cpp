@@ -1,4 +1,4 @@
-#include "listing_visitors.hpp"
+#include "test/listing_visitors.hpp"
 
 #include <quill/test/framework.hpp>
 

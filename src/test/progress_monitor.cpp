@@ -6,7 +6,7 @@
 #include <quill/test/unit_test_parameters.hpp>
 #include <quill/test/utils/setcolor.hpp>
 
-#include "framework_state.hpp"
+#include "test/framework_state.hpp"
 
 #include <cstdint>
 #include <iostream>

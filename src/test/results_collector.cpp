@@ -1,5 +1,5 @@
 // The results collector: per-unit records filled from the run's notifications.
-#include "framework_state.hpp"
+#include "test/framework_state.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>

@@ -7,7 +7,7 @@
 #include "test/framework_state.hpp"
 #include "test/ios_base_all_saver.hpp"
 #include "test/log/builtin_formatters.hpp"
-#include "test/log/log_dispatch.hpp"
+#include "test/log/log_dispatch_state.hpp"
 
 #include <algorithm>
 #include <iostream>
@@ -18,66 +18,10 @@ namespace quill::unit_test {
 
 namespace {
 
+using log_dispatch::log_dispatch_state;
+using log_dispatch::logger_slot;
+using log_dispatch::state;
 using entry_kind = unit_test_log_formatter::log_entry_types;
-
-struct logger_slot {
-    logger_slot(output_format f, std::shared_ptr<unit_test_log_formatter> formatter, bool enabled)
-        : m_enabled(enabled), m_format(f), m_formatter(std::move(formatter)) {
-        set_stream(std::cout);
-        m_formatter->set_log_level(level_error);
-    }
-
-    // The new saver first: releasing the old one restores the old stream.
-    void set_stream(std::ostream& os) {
-        auto saver = std::make_shared<ios_base_all_saver>(os);
-        m_stream = &os;
-        m_saver = std::move(saver);
-    }
-
-    log_level threshold() const { return m_formatter->get_log_level(); }
-
-    bool m_enabled;
-    output_format m_format;
-    std::ostream* m_stream = nullptr;
-    std::shared_ptr<ios_base_all_saver> m_saver;
-    std::shared_ptr<unit_test_log_formatter> m_formatter;
-    bool m_entry_in_progress = false;
-};
-
-struct log_dispatch_state {
-    log_dispatch_state() {
-        m_slots.reserve(4);
-        for (output_format f : {format_hrf, format_xml, format_junit})
-            if (auto formatter = builtin::make_log_formatter(f))
-                m_slots.emplace_back(f, std::move(formatter), f == format_hrf);
-    }
-
-    bool entry_in_progress() const {
-        for (std::size_t i : m_active)
-            if (m_slots[i].m_entry_in_progress)
-                return true;
-        return false;
-    }
-
-    logger_slot* first_slot(output_format f) {
-        for (auto& slot : m_slots)
-            if (slot.m_format == f)
-                return &slot;
-        return nullptr;
-    }
-
-    std::vector<logger_slot> m_slots;
-    // Indices into m_slots, in slot order.
-    std::vector<std::size_t> m_active;
-    log_entry_data m_entry_data;
-    log_checkpoint_data m_checkpoint_data;
-};
-
-// Inlined: asked once for every check.
-[[gnu::always_inline]] inline log_dispatch_state& state() {
-    static log_dispatch_state s;
-    return s;
-}
 
 bool entry_kind_of(log_level level, entry_kind& kind) {
     switch (level) {
@@ -452,34 +396,5 @@ entry_value_collector const& entry_value_collector::operator<<(cstring value) co
 }
 
 } // namespace ut_detail
-
-// ---- for the assertion tools ------------------------------------------------
-
-namespace log_dispatch {
-
-bool entry_matters(log_level level) noexcept {
-    log_dispatch_state& s = state();
-    for (std::size_t i : s.m_active) {
-        logger_slot const& slot = s.m_slots[i];
-        if (slot.m_entry_in_progress || level >= slot.threshold())
-            return true;
-    }
-    return false;
-}
-
-bool skip_entry(log_level level) {
-    log_dispatch_state& s = state();
-    for (std::size_t i : s.m_active) {
-        logger_slot const& slot = s.m_slots[i];
-        if (slot.m_entry_in_progress || level >= slot.threshold())
-            return false;
-    }
-    for (std::size_t i : s.m_active)
-        s.m_slots[i].m_saver->restore();
-    framework::impl::drop_transient_contexts(framework::impl::framework_state::instance());
-    return true;
-}
-
-} // namespace log_dispatch
 
 } // namespace quill::unit_test

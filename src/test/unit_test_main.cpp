@@ -1,6 +1,6 @@
 #include <quill/test/unit_test_main.hpp>
 
-#include "listing_visitors.hpp"
+#include "test/listing_visitors.hpp"
 
 #include <quill/test/detail/log_level.hpp>
 #include <quill/test/framework.hpp>

@@ -1,6 +1,6 @@
 // The colouring rules, run against a fake console that records every call
 // (the consoles of the test machines are pipes, where nothing is coloured).
-#include "test/console/console.hpp"
+#include "test/utils/console.hpp"
 
 #include <quill/test/utils/setcolor.hpp>
 

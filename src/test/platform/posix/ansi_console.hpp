@@ -5,7 +5,7 @@
 #ifndef QUILL_SRC_TEST_PLATFORM_POSIX_ANSI_CONSOLE_HPP
 #define QUILL_SRC_TEST_PLATFORM_POSIX_ANSI_CONSOLE_HPP
 
-#include "test/console/console.hpp"
+#include "test/utils/console.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The Windows console, driven by text attributes.
-#include "test/console/console.hpp"
+#include "test/utils/console.hpp"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "test/xml/xml_text.hpp"
+#include "test/output/xml_text.hpp"
 
 namespace quill::unit_test::xml {
 

@@ -1,5 +1,5 @@
 // Test units, suites, name normalisation, traversal and automatic registration.
-#include "framework_state.hpp"
+#include "test/framework_state.hpp"
 
 #include <quill/test/framework.hpp>
 #include <quill/test/results_collector.hpp>

@@ -4,7 +4,7 @@
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/tree/test_unit.hpp>
 
-#include "test/xml/xml_text.hpp"
+#include "test/output/xml_text.hpp"
 
 #include <ostream>
 

@@ -1,4 +1,4 @@
-#include "test/console/console.hpp"
+#include "test/utils/console.hpp"
 
 namespace quill::unit_test::console {
 

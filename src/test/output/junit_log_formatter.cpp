@@ -6,7 +6,7 @@
 #include <quill/test/results_collector.hpp>
 #include <quill/test/tree/traverse.hpp>
 
-#include "test/xml/xml_text.hpp"
+#include "test/output/xml_text.hpp"
 
 #include <algorithm>
 #include <fstream>

@@ -1,6 +1,6 @@
 #include <quill/test/utils/setcolor.hpp>
 
-#include "test/console/console.hpp"
+#include "test/utils/console.hpp"
 
 #include <iostream>
 

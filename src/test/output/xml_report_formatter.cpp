@@ -3,7 +3,7 @@
 #include <quill/test/results_collector.hpp>
 #include <quill/test/tree/test_unit.hpp>
 
-#include "test/xml/xml_text.hpp"
+#include "test/output/xml_text.hpp"
 
 #include <cstdint>
 #include <ostream>
