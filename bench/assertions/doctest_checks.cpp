@@ -1,7 +1,7 @@
 #define DOCTEST_CONFIG_IMPLEMENT
 #include <doctest/doctest.h>
 
-#include "allocation_counter.hpp"
+#include "benchmark_runner.hpp"
 
 namespace {
 

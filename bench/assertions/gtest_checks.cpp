@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "allocation_counter.hpp"
+#include "benchmark_runner.hpp"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #define QUILL_TEST_NO_MAIN
 #include <quill/test/unit_test.hpp>
 
-#include "allocation_counter.hpp"
+#include "benchmark_runner.hpp"
 
 namespace {
 

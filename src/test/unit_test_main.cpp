@@ -2,7 +2,7 @@
 
 #include "test/listing_visitors.hpp"
 
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/framework.hpp>
 #include <quill/test/results_collector.hpp>
 #include <quill/test/results_reporter.hpp>

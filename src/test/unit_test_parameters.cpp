@@ -4,7 +4,7 @@
 #include <quill/runtime/cla/parser.hpp>
 #include <quill/runtime/env/fetch.hpp>
 #include <quill/runtime/parameter.hpp>
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/framework.hpp>
 
 #include <iostream>

@@ -2,7 +2,7 @@
 // precedence, help/usage/version ending the run, and the stream holder.
 #include "minitest.hpp"
 
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/framework.hpp>
 #include <quill/test/unit_test_parameters.hpp>
 

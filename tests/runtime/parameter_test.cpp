@@ -3,7 +3,7 @@
 
 #include <quill/runtime/argument.hpp>
 #include <quill/runtime/parameter.hpp>
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 
 #include <sstream>
 #include <string>

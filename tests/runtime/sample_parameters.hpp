@@ -4,7 +4,7 @@
 #define QUILL_TESTS_RUNTIME_SAMPLE_PARAMETERS_HPP
 
 #include <quill/runtime/parameter.hpp>
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // log entries of the end-of-case checks, and dependency checks.
 #include "tree_support.hpp"
 
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/unit_test_log.hpp>
 
 #include <sstream>

@@ -4,7 +4,7 @@
 #define QUILL_TEST_RESULTS_REPORTER_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 
 #include <ostream>
 

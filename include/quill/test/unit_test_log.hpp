@@ -10,7 +10,7 @@
 #define QUILL_TEST_UNIT_TEST_LOG_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/tree/observer.hpp>
 #include <quill/test/unit_test_log_formatter.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>

@@ -4,7 +4,7 @@
 #define QUILL_TEST_UNIT_TEST_LOG_FORMATTER_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 #include <quill/utils/basic_cstring.hpp>
 

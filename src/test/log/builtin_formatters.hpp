@@ -3,7 +3,7 @@
 #ifndef QUILL_SRC_TEST_LOG_BUILTIN_FORMATTERS_HPP
 #define QUILL_SRC_TEST_LOG_BUILTIN_FORMATTERS_HPP
 
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 #include <quill/test/results_reporter.hpp>
 #include <quill/test/unit_test_log_formatter.hpp>
 

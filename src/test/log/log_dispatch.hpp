@@ -4,7 +4,7 @@
 #ifndef QUILL_SRC_TEST_LOG_LOG_DISPATCH_HPP
 #define QUILL_SRC_TEST_LOG_LOG_DISPATCH_HPP
 
-#include <quill/test/detail/log_level.hpp>
+#include <quill/test/detail/log_enums.hpp>
 
 namespace quill::unit_test::log_dispatch {
 

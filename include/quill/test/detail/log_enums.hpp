@@ -1,7 +1,7 @@
 // The log level, the output format and the report level, with the names by
 // which users select them. Names match exactly and case-sensitively.
-#ifndef QUILL_TEST_DETAIL_LOG_LEVEL_HPP
-#define QUILL_TEST_DETAIL_LOG_LEVEL_HPP
+#ifndef QUILL_TEST_DETAIL_LOG_ENUMS_HPP
+#define QUILL_TEST_DETAIL_LOG_ENUMS_HPP
 
 #include <quill/utils/basic_cstring.hpp>
 

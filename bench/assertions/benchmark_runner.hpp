@@ -1,7 +1,7 @@
-// Counts the heap allocations of the process, so that each benchmark can show
-// how many one check makes.
-#ifndef QUILL_BENCH_ASSERTIONS_ALLOCATION_COUNTER_HPP
-#define QUILL_BENCH_ASSERTIONS_ALLOCATION_COUNTER_HPP
+// Runs the check benchmarks from inside a test case and counts the heap
+// allocations of the process, so that each benchmark shows how many one check makes.
+#ifndef QUILL_BENCH_ASSERTIONS_BENCHMARK_RUNNER_HPP
+#define QUILL_BENCH_ASSERTIONS_BENCHMARK_RUNNER_HPP
 
 #include <benchmark/benchmark.h>
 
