@@ -1,9 +1,9 @@
 #include <quill/runtime/cla/parser.hpp>
 
+#include "runtime/cla_chars.hpp"
 #include "runtime/color.hpp"
 #include "runtime/paragraph.hpp"
 
-#include <cctype>
 #include <cstring>
 #include <iostream>
 
@@ -11,17 +11,11 @@ namespace quill::runtime::cla {
 
 using rt_cla_detail::parameter_trie;
 
-namespace {
+using runtime::detail::is_name_char;
+using runtime::detail::is_prefix_char;
+using runtime::detail::is_separator_char;
 
-bool is_prefix_char(char c) noexcept {
-    return c == '-' || c == '/';
-}
-bool is_name_char(char c) noexcept {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '?' || c == '_';
-}
-bool is_separator_char(char c) noexcept {
-    return c == ' ' || c == ':' || c == '=';
-}
+namespace {
 
 void add_candidate(parameter_trie& node, cla_id const& id, bool ends_here,
                    std::shared_ptr<basic_param> const& param) {

@@ -1,24 +1,18 @@
 #include <quill/runtime/parameter.hpp>
 
+#include "runtime/cla_chars.hpp"
 #include "runtime/color.hpp"
 #include "runtime/paragraph.hpp"
 
-#include <cctype>
 #include <ostream>
 
 namespace quill::runtime {
 
-namespace {
+using detail::is_name_char;
+using detail::is_prefix_char;
+using detail::is_separator_char;
 
-bool is_prefix_char(char c) noexcept {
-    return c == '-' || c == '/';
-}
-bool is_name_char(char c) noexcept {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '?' || c == '_';
-}
-bool is_separator_char(char c) noexcept {
-    return c == ' ' || c == ':' || c == '=';
-}
+namespace {
 
 cstring trim_blanks(cstring text) noexcept {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };

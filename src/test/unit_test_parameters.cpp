@@ -161,7 +161,7 @@ void register_parameters(rt::parameters_store& store) {
         "The format of the desired output can be passed to the command. Currently the framework "
         "supports two formats: human readable format (HRF) and dot graph format (DOT). If value is "
         "omitted HRF value is assumed.",
-        {{"HRF", format_hrf}, {"DOT", format_dot}});
+        std::begin(content_format_names), std::end(content_format_names));
     list_content.set_optional_value(format_hrf).set_default_value(output_format(0));
     add_parameter(store, list_content);
 
@@ -221,7 +221,7 @@ void register_parameters(rt::parameters_store& store) {
             "parameters. This parameter does not have a default value. The only acceptable "
             "values are string names of output formats: HRF - human readable format and XML - "
             "XML formats for automation tools processing.",
-        {{"HRF", format_hrf}, {"CLF", format_hrf}, {"XML", format_xml}});
+        std::begin(report_format_names), std::end(report_format_names));
     add_parameter(store, output_format_param, "o");
 
     rt::parameter<unsigned int> random_seed(
@@ -245,7 +245,7 @@ void register_parameters(rt::parameters_store& store) {
         "the framework uses human readable format (HRF) for results reporting. Alternatively you "
         "can specify XML as report format. This format is easier to process by testing automation "
         "tools.",
-        {{"HRF", format_hrf}, {"CLF", format_hrf}, {"XML", format_xml}});
+        std::begin(report_format_names), std::end(report_format_names));
     report_format.set_default_value(format_hrf);
     add_parameter(store, report_format, "m");
 

@@ -64,6 +64,14 @@ inline constexpr named_value<log_level> log_level_names[] = {{"all", level_succe
 inline constexpr named_value<output_format> logger_format_names[] = {
     {"HRF", format_hrf}, {"CLF", format_hrf}, {"XML", format_xml}, {"JUNIT", format_junit}};
 
+// The formats of the results report (and of both log and report together).
+inline constexpr named_value<output_format> report_format_names[] = {
+    {"HRF", format_hrf}, {"CLF", format_hrf}, {"XML", format_xml}};
+
+// The formats in which the test tree can be listed.
+inline constexpr named_value<output_format> content_format_names[] = {{"HRF", format_hrf},
+                                                                      {"DOT", format_dot}};
+
 inline constexpr named_value<report_level> report_level_names[] = {{"confirm", report_confirm},
                                                                    {"short", report_short},
                                                                    {"detailed", report_detailed},
