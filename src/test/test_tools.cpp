@@ -11,7 +11,6 @@
 #include "test/log/log_dispatch.hpp"
 
 #include <cctype>
-#include <cstdarg>
 #include <cstring>
 #include <cwchar>
 #include <ios>
@@ -88,13 +87,19 @@ comparison_words comparison_of(check_type ct) {
     }
 }
 
-char const* next_text(va_list& args) {
-    return va_arg(args, char const*);
-}
+// The arguments a check passed, read in order; one it did not pass reads as
+// an empty text without a value.
+class arg_reader {
+public:
+    arg_reader(check_arg const* first, check_arg const* last) noexcept
+        : m_next(first), m_end(last) {}
 
-lazy_ostream const* next_value(va_list& args) {
-    return va_arg(args, lazy_ostream const*);
-}
+    check_arg next() noexcept { return m_next != m_end ? *m_next++ : check_arg{nullptr}; }
+
+private:
+    check_arg const* m_next;
+    check_arg const* m_end;
+};
 
 template <class Sink>
 void write_message_tail(Sink& sink, assertion_result const& ar) {
@@ -107,7 +112,8 @@ void write_message_tail(Sink& sink, assertion_result const& ar) {
 template <class Sink>
 void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const& descr,
                      char const* prefix, char const* suffix, bool passed, check_type ct,
-                     std::size_t num_args, va_list& args) {
+                     check_args passed_args) {
+    arg_reader args(passed_args.begin(), passed_args.end());
     switch (ct) {
     case ct_predicate:
         sink.text(prefix);
@@ -135,21 +141,19 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
     case ct_less_equal:
     case ct_greater:
     case ct_greater_equal: {
-        char const* left_text = next_text(args);
-        lazy_ostream const* left = next_value(args);
-        char const* right_text = next_text(args);
-        lazy_ostream const* right = next_value(args);
+        check_arg const left = args.next();
+        check_arg const right = args.next();
         comparison_words const words = comparison_of(ct);
         sink.text(prefix);
-        sink.text(left_text);
+        sink.text(left.text);
         sink.text(words.op);
-        sink.text(right_text);
+        sink.text(right.text);
         sink.text(suffix);
         if (!passed) {
             sink.text(" [");
-            sink.value(left);
+            sink.value(left.value);
             sink.text(words.negated);
-            sink.value(right);
+            sink.value(right.value);
             sink.text("]");
         }
         write_message_tail(sink, ar);
@@ -158,48 +162,43 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
 
     case ct_close_percent:
     case ct_close_fraction: {
-        char const* left_text = next_text(args);
-        lazy_ostream const* left = next_value(args);
-        char const* right_text = next_text(args);
-        lazy_ostream const* right = next_value(args);
-        next_text(args); // the tolerance's text is not shown
-        lazy_ostream const* tolerance = next_value(args);
+        check_arg const left = args.next();
+        check_arg const right = args.next();
+        check_arg const tolerance = args.next(); // its text is not shown
         sink.text("difference{");
         sink.text(ar.message());
         sink.text("} between ");
-        sink.text(left_text);
+        sink.text(left.text);
         sink.text("{");
-        sink.value(left);
+        sink.value(left.value);
         sink.text("} and ");
-        sink.text(right_text);
+        sink.text(right.text);
         sink.text("{");
-        sink.value(right);
+        sink.value(right.value);
         sink.text(passed ? "} doesn't exceed " : "} exceeds ");
-        sink.value(tolerance);
+        sink.value(tolerance.value);
         if (ct == ct_close_percent)
             sink.text("%");
         break;
     }
 
     case ct_small: {
-        char const* text = next_text(args);
-        lazy_ostream const* value = next_value(args);
-        next_text(args);
-        lazy_ostream const* tolerance = next_value(args);
+        check_arg const value = args.next();
+        check_arg const tolerance = args.next(); // its text is not shown
         sink.text("absolute value of ");
-        sink.text(text);
+        sink.text(value.text);
         sink.text("{");
-        sink.value(value);
+        sink.value(value.value);
         sink.text("}");
         sink.text(passed ? " doesn't exceed " : " exceeds ");
-        sink.value(tolerance);
+        sink.value(tolerance.value);
         write_message_tail(sink, ar);
         break;
     }
 
     case ct_bitwise_equal: {
-        char const* left_text = next_text(args);
-        char const* right_text = next_text(args);
+        char const* left_text = args.next().text;
+        char const* right_text = args.next().text;
         sink.text(prefix);
         sink.text(left_text);
         sink.text(" =.= ");
@@ -210,39 +209,36 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
     }
 
     case ct_predicate_with_args: {
-        va_list values;
-        va_copy(values, args);
         sink.text(prefix);
         sink.value(&descr);
         sink.text("( ");
-        for (std::size_t i = 0; i < num_args; ++i) {
-            if (i != 0)
-                sink.text(", ");
-            sink.text(next_text(args));
-            next_value(args);
+        char const* separator = "";
+        for (check_arg const& arg : passed_args) {
+            sink.text(separator);
+            sink.text(arg.text);
+            separator = ", ";
         }
         sink.text(" )");
         sink.text(suffix);
         if (!passed) {
             sink.text(" for ( ");
-            for (std::size_t i = 0; i < num_args; ++i) {
-                if (i != 0)
-                    sink.text(", ");
-                next_text(values);
-                sink.value(next_value(values));
+            separator = "";
+            for (check_arg const& arg : passed_args) {
+                sink.text(separator);
+                sink.value(arg.value);
+                separator = ", ";
             }
             sink.text(" )");
         }
-        va_end(values);
         write_message_tail(sink, ar);
         break;
     }
 
     case ct_equal_collections: {
-        char const* left_begin = next_text(args);
-        char const* left_end = next_text(args);
-        char const* right_begin = next_text(args);
-        char const* right_end = next_text(args);
+        char const* left_begin = args.next().text;
+        char const* left_end = args.next().text;
+        char const* right_begin = args.next().text;
+        char const* right_end = args.next().text;
         sink.text(prefix);
         sink.text("{ ");
         sink.text(left_begin);
@@ -275,7 +271,7 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
 
 bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_descr,
                       cstring file_name, std::size_t line_num, tool_level tl, check_type ct,
-                      std::size_t num_args, ...) {
+                      check_args args) {
     namespace framework = unit_test::framework;
     framework::impl::framework_state& state = framework::impl::framework_state::instance();
 
@@ -290,17 +286,9 @@ bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_
     if (tl != tl_pass || !unit_test::log_dispatch::skip_entry(words.level)) {
         unit_test_log_t& log = unit_test_log_t::instance();
         log << unit_test::log::begin(file_name, line_num) << words.level;
-        va_list args;
-        va_start(args, num_args);
-        try {
-            log_sink sink{log};
-            write_assertion(sink, ar, assertion_descr, words.prefix, words.suffix, tl == tl_pass,
-                            ct, num_args, args);
-        } catch (...) {
-            va_end(args);
-            throw;
-        }
-        va_end(args);
+        log_sink sink{log};
+        write_assertion(sink, ar, assertion_descr, words.prefix, words.suffix, tl == tl_pass, ct,
+                        args);
         log << unit_test::log::end();
     }
 
@@ -327,19 +315,10 @@ bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_
 }
 
 std::string prod_report_format(assertion_result const& ar, lazy_ostream const& assertion_descr,
-                               check_type ct, std::size_t num_args, ...) {
+                               check_type ct, check_args args) {
     std::ostringstream text;
     stream_sink sink{text};
-    va_list args;
-    va_start(args, num_args);
-    try {
-        write_assertion(sink, ar, assertion_descr, "assertion ", " failed", false, ct, num_args,
-                        args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+    write_assertion(sink, ar, assertion_descr, "assertion ", " failed", false, ct, args);
     return text.str();
 }
 

@@ -134,49 +134,47 @@ MINITEST_CASE(failure_texts_of_each_kind) {
     assertion_result diff(false);
     diff.message() << 10;
 
-    MINITEST_CHECK_EQUAL(prod_report_format(false, descr, ct_predicate, 0),
-                         "assertion pred failed");
-    MINITEST_CHECK_EQUAL(prod_report_format(explained, descr, ct_predicate, 0),
+    MINITEST_CHECK_EQUAL(prod_report_format(false, descr, ct_predicate), "assertion pred failed");
+    MINITEST_CHECK_EQUAL(prod_report_format(explained, descr, ct_predicate),
                          "assertion pred failed. why");
-    MINITEST_CHECK_EQUAL(prod_report_format(false, descr, ct_message, 0), "pred");
+    MINITEST_CHECK_EQUAL(prod_report_format(false, descr, ct_message), "pred");
     char const* const op_rows[][2] = {{" == ", " != "}, {" != ", " == "}, {" < ", " >= "},
                                       {" <= ", " > "},  {" > ", " <= "},  {" >= ", " < "}};
     for (int i = 0; i < 6; ++i) {
         std::string const expected =
             std::string("assertion a") + op_rows[i][0] + "b failed [1" + op_rows[i][1] + "2]";
         MINITEST_CHECK_EQUAL(
-            prod_report_format(false, none, check_type(ct_equal + i), 4, "a", &v1, "b", &v2),
+            prod_report_format(false, none, check_type(ct_equal + i), {{"a", &v1}, {"b", &v2}}),
             expected);
     }
     MINITEST_CHECK_EQUAL(
-        prod_report_format(diff, none, ct_close_percent, 6, "a", &v1, "b", &v2, "t", &v1),
+        prod_report_format(diff, none, ct_close_percent, {{"a", &v1}, {"b", &v2}, {"t", &v1}}),
         "difference{10} between a{1} and b{2} exceeds 1%");
     MINITEST_CHECK_EQUAL(
-        prod_report_format(diff, none, ct_close_fraction, 6, "a", &v1, "b", &v2, "t", &v1),
+        prod_report_format(diff, none, ct_close_fraction, {{"a", &v1}, {"b", &v2}, {"t", &v1}}),
         "difference{10} between a{1} and b{2} exceeds 1");
-    MINITEST_CHECK_EQUAL(prod_report_format(false, none, ct_small, 4, "v", &v2, "t", &v1),
+    MINITEST_CHECK_EQUAL(prod_report_format(false, none, ct_small, {{"v", &v2}, {"t", &v1}}),
                          "absolute value of v{2} exceeds 1");
-    MINITEST_CHECK_EQUAL(prod_report_format(false, none, ct_bitwise_equal, 2, "a", "b"),
+    MINITEST_CHECK_EQUAL(prod_report_format(false, none, ct_bitwise_equal, {{"a"}, {"b"}}),
                          "assertion a =.= b failed");
     MINITEST_CHECK_EQUAL(
-        prod_report_format(false, descr, ct_predicate_with_args, 2, "a", &v1, "b", &v2),
+        prod_report_format(false, descr, ct_predicate_with_args, {{"a", &v1}, {"b", &v2}}),
         "assertion pred( a, b ) failed for ( 1, 2 )");
     MINITEST_CHECK_EQUAL(
-        prod_report_format(false, none, ct_equal_collections, 4, "b1", "e1", "b2", "e2"),
+        prod_report_format(false, none, ct_equal_collections, {{"b1"}, {"e1"}, {"b2"}, {"e2"}}),
         "assertion { b1, e1 } == { b2, e2 } failed");
     MINITEST_CHECK_EQUAL(
-        prod_report_format(format_assertion_result("1 != 2", ""), descr, ct_built_assertion, 0),
+        prod_report_format(format_assertion_result("1 != 2", ""), descr, ct_built_assertion),
         "assertion pred failed [1 != 2]");
     // Null texts are empty texts.
-    MINITEST_CHECK_EQUAL(prod_report_format(false, none, ct_bitwise_equal, 2,
-                                            static_cast<char const*>(nullptr), "b"),
+    MINITEST_CHECK_EQUAL(prod_report_format(false, none, ct_bitwise_equal, {{nullptr}, {"b"}}),
                          "assertion  =.= b failed");
 }
 
 // Outside a running test nothing is logged and the check does not pass.
 MINITEST_CASE(checks_outside_a_test) {
     MINITEST_CHECK(!report_assertion(true, lazy_ostream::instance() << "x", "f.cpp", 1, tl_check,
-                                     ct_predicate, 0));
+                                     ct_predicate));
 }
 
 MINITEST_CASE(lazy_chains) {

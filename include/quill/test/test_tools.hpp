@@ -42,12 +42,12 @@
 #define QUILL_TT_PREDICATE(TL, TEXT, ...)                                                          \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
         QUILL_TT_DETAIL::as_result(__VA_ARGS__), QUILL_TT_LAZY(TEXT), __FILE__, __LINE__,          \
-        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate, 0))
+        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
 
 #define QUILL_TT_MESSAGE(TL, P, M)                                                                 \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
         QUILL_TT_DETAIL::as_result(P), QUILL_TT_LAZY(M), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,  \
-        QUILL_TT_DETAIL::ct_message, 0))
+        QUILL_TT_DETAIL::ct_message))
 
 #define QUILL_TT_COMPARE(TL, CT, COMPARE, LT, L, RT, R)                                            \
     static_cast<void>(QUILL_TT_DETAIL::check_comparison(QUILL_TT_DETAIL::COMPARE(), __FILE__,      \
@@ -65,14 +65,19 @@
 #define QUILL_TT_BITWISE_EQUAL(TL, LT, L, RT, R)                                                   \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
         QUILL_TT_DETAIL::bitwise_equal(L, R), ::quill::unit_test::lazy_ostream::instance(),        \
-        __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, 2, LT, RT))
+        __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, {{LT}, {RT}}))
 
 #define QUILL_TT_EQUAL_COLLECTIONS(TL, TEXTS, LB, LE, RB, RE)                                      \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
         QUILL_TT_DETAIL::equal_collections(LB, LE, RB, RE),                                        \
         ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,     \
-        QUILL_TT_DETAIL::ct_equal_collections, 4, QUILL_TT_UNPACK TEXTS))
-#define QUILL_TT_UNPACK(...) __VA_ARGS__
+        QUILL_TT_DETAIL::ct_equal_collections, QUILL_TT_TEXTS TEXTS))
+#define QUILL_TT_TEXTS(LB, LE, RB, RE)                                                             \
+    {                                                                                              \
+        {LB}, {LE}, {RB}, {                                                                        \
+            RE                                                                                     \
+        }                                                                                          \
+    }
 
 // The arguments of a predicate check, (a, b, ...) with up to eight of them,
 // as (text, value) pairs.
@@ -106,7 +111,7 @@
             quill_tt_thrown ? ::quill::test_tools::assertion_result(true)                          \
                             : QUILL_TT_DETAIL::failed_with("no exception was thrown"),             \
             QUILL_TT_LAZY(TEXT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                          \
-            QUILL_TT_DETAIL::ct_predicate, 0);                                                     \
+            QUILL_TT_DETAIL::ct_predicate);                                                        \
     } while (false)
 
 #define QUILL_TT_NO_THROW(TL, TEXT, S)                                                             \
@@ -123,7 +128,7 @@
         }                                                                                          \
         QUILL_TT_DETAIL::report_assertion(quill_tt_result, QUILL_TT_LAZY(TEXT), __FILE__,          \
                                           __LINE__, QUILL_TT_DETAIL::TL,                           \
-                                          QUILL_TT_DETAIL::ct_predicate, 0);                       \
+                                          QUILL_TT_DETAIL::ct_predicate);                          \
     } while (false)
 
 #define QUILL_TT_EXCEPTION(TL, TEXT, S, E, P)                                                      \
@@ -141,7 +146,7 @@
                       quill_tt_outcome == 0 ? "no exception was thrown"                            \
                                             : "the exception was rejected by the predicate"),      \
             QUILL_TT_LAZY(TEXT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                          \
-            QUILL_TT_DETAIL::ct_predicate, 0);                                                     \
+            QUILL_TT_DETAIL::ct_predicate);                                                        \
     } while (false)
 
 // `start <= a == b` groups as `(start <= a) == b`, which is the point.
@@ -273,11 +278,11 @@
 #define QUILL_ERROR(M)                                                                             \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(false, QUILL_TT_LAZY(M), __FILE__,         \
                                                         __LINE__, QUILL_TT_DETAIL::tl_check,       \
-                                                        QUILL_TT_DETAIL::ct_message, 0))
+                                                        QUILL_TT_DETAIL::ct_message))
 #define QUILL_FAIL(M)                                                                              \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(false, QUILL_TT_LAZY(M), __FILE__,         \
                                                         __LINE__, QUILL_TT_DETAIL::tl_require,     \
-                                                        QUILL_TT_DETAIL::ct_message, 0))
+                                                        QUILL_TT_DETAIL::ct_message))
 
 // True when the preprocessor symbol is defined.
 #define QUILL_IS_DEFINED(symbol)                                                                   \

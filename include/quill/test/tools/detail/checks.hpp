@@ -15,7 +15,6 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
-#include <tuple>
 #include <type_traits>
 
 namespace quill {
@@ -95,9 +94,10 @@ template <class Compare, class L, class R>
 bool check_comparison(Compare compare, cstring file, std::size_t line, tool_level tl, check_type ct,
                       char const* left_text, L const& left, char const* right_text,
                       R const& right) {
-    return report_assertion(compare(left, right), lazy_ostream::instance(), file, line, tl, ct, 4,
-                            left_text, lazy_ptr(lazy_ostream::instance() << print_helper(left)),
-                            right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right)));
+    return report_assertion(
+        compare(left, right), lazy_ostream::instance(), file, line, tl, ct,
+        {{left_text, lazy_ptr(lazy_ostream::instance() << print_helper(left))},
+         {right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right))}});
 }
 
 // ---- predicates ---------------------------------------------------------
@@ -125,13 +125,9 @@ template <class Pred, class... T>
 bool check_predicate(Pred const& pred, lazy_ostream const& descr, cstring file, std::size_t line,
                      tool_level tl, named_arg<T>... args) {
     assertion_result const ar = as_result(pred(args.value...));
-    return std::apply(
-        [&](auto... texts_and_values) {
-            return report_assertion(ar, descr, file, line, tl, ct_predicate_with_args, sizeof...(T),
-                                    texts_and_values...);
-        },
-        std::tuple_cat(std::tuple<char const*, lazy_ostream const*>(
-            args.text, lazy_ptr(lazy_ostream::instance() << print_helper(args.value)))...));
+    return report_assertion(
+        ar, descr, file, line, tl, ct_predicate_with_args,
+        {check_arg{args.text, lazy_ptr(lazy_ostream::instance() << print_helper(args.value))}...});
 }
 
 // ---- closeness ------------------------------------------------------------
@@ -169,11 +165,11 @@ bool check_close(cstring file, std::size_t line, tool_level tl, check_type ct,
     assertion_result ar(diff <= limit);
     if (!ar || passing_checks_logged())
         ar.message() << (ct == ct_close_percent ? diff * 100 : diff);
-    return report_assertion(ar, lazy_ostream::instance(), file, line, tl, ct, 6, left_text,
-                            lazy_ptr(lazy_ostream::instance() << print_helper(left)), right_text,
-                            lazy_ptr(lazy_ostream::instance() << print_helper(right)),
-                            tolerance_text,
-                            lazy_ptr(lazy_ostream::instance() << print_helper(tolerance)));
+    return report_assertion(
+        ar, lazy_ostream::instance(), file, line, tl, ct,
+        {{left_text, lazy_ptr(lazy_ostream::instance() << print_helper(left))},
+         {right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right))},
+         {tolerance_text, lazy_ptr(lazy_ostream::instance() << print_helper(tolerance))}});
 }
 
 template <class V, class T>
@@ -182,10 +178,10 @@ bool check_small(cstring file, std::size_t line, tool_level tl, char const* text
     using FPT = closeness_type<V, V>;
     using std::abs;
     bool const small = abs(static_cast<FPT>(value)) <= static_cast<FPT>(tolerance);
-    return report_assertion(small, lazy_ostream::instance(), file, line, tl, ct_small, 4, text,
-                            lazy_ptr(lazy_ostream::instance() << print_helper(value)),
-                            tolerance_text,
-                            lazy_ptr(lazy_ostream::instance() << print_helper(tolerance)));
+    return report_assertion(
+        small, lazy_ostream::instance(), file, line, tl, ct_small,
+        {{text, lazy_ptr(lazy_ostream::instance() << print_helper(value))},
+         {tolerance_text, lazy_ptr(lazy_ostream::instance() << print_helper(tolerance))}});
 }
 
 // ---- bits and collections ----------------------------------------------------

@@ -123,7 +123,7 @@ bool check_built(Expr const& expr, lazy_ostream const& descr, cstring file, std:
         std::string const value_text = values.str();
         ar = format_assertion_result(value_text, std::as_const(ar).message());
     }
-    return report_assertion(ar, descr, file, line, tl, ct_built_assertion, 0);
+    return report_assertion(ar, descr, file, line, tl, ct_built_assertion);
 }
 
 } // namespace tt_detail

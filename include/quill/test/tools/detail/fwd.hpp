@@ -8,6 +8,7 @@
 #include <quill/utils/basic_cstring.hpp>
 
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 
 namespace quill {
@@ -19,38 +20,44 @@ using unit_test::lazy_ostream;
 // How severe a failure of the check is.
 enum tool_level { tl_warn = 0, tl_check = 1, tl_require = 2, tl_pass = 3 };
 
-// The shape of a check, which decides the arguments report_assertion reads
-// after the argument count (texts are `char const*`, values
-// `lazy_ostream const*`).
+// The shape of a check, which decides the arguments report_assertion reads.
 enum check_type {
     ct_predicate = 0,            // none
     ct_message = 1,              // none
-    ct_equal = 2,                // left text, left value, right text, right value
+    ct_equal = 2,                // left, right
     ct_not_equal = 3,            // same
     ct_less = 4,                 // same
     ct_less_equal = 5,           // same
     ct_greater = 6,              // same
     ct_greater_equal = 7,        // same
-    ct_close_percent = 8,        // as ct_equal, then tolerance text and value
+    ct_close_percent = 8,        // left, right, tolerance
     ct_close_fraction = 9,       // same
-    ct_small = 10,               // text, value, tolerance text, tolerance value
-    ct_bitwise_equal = 11,       // left text, right text
-    ct_predicate_with_args = 12, // per argument: text, value
-    ct_equal_collections = 13,   // left begin, left end, right begin, right end texts
+    ct_small = 10,               // value, tolerance
+    ct_bitwise_equal = 11,       // left, right (texts only)
+    ct_predicate_with_args = 12, // one per argument
+    ct_equal_collections = 13,   // left begin, left end, right begin, right end (texts only)
     ct_built_assertion = 14      // none
 };
+
+// One argument of a check: its source text and, where the check shows it, its
+// value. The list lives on the caller's stack for the one call.
+struct check_arg {
+    char const* text;
+    lazy_ostream const* value = nullptr;
+};
+using check_args = std::initializer_list<check_arg>;
 
 // Logs the outcome of one check and tells the framework. Returns true when
 // the check passed; a failed tl_require check throws execution_aborted.
 QUILL_TEST_DECL bool report_assertion(assertion_result const& ar,
                                       lazy_ostream const& assertion_descr, cstring file_name,
                                       std::size_t line_num, tool_level tl, check_type ct,
-                                      std::size_t num_args, ...);
+                                      check_args args = {});
 
 // The failure text of a check as an assertion would word it.
 QUILL_TEST_DECL std::string prod_report_format(assertion_result const& ar,
                                                lazy_ostream const& assertion_descr, check_type ct,
-                                               std::size_t num_args, ...);
+                                               check_args args = {});
 
 // A false result whose message shows the expression's values and details.
 QUILL_TEST_DECL assertion_result format_assertion_result(cstring expr_val, cstring details);
