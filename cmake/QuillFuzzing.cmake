@@ -1,11 +1,22 @@
-# quill_add_fuzz_smoke_test(<target> <seed dir>)
-#   A bounded libFuzzer run of <target> (a few seconds) as a CTest test: it
-#   starts from the seeds kept in the source tree (read only) and writes what
-#   it discovers to a corpus in the build tree.
-function(quill_add_fuzz_smoke_test target seeds)
+# quill_add_fuzzer(<target> SOURCES <file>... LIBRARIES <lib>... SEEDS <dir>
+#                  [TEST <name>] [ARGS <libFuzzer option>...])
+#   A libFuzzer target (clang, linux-fuzz preset) and a bounded smoke run of it
+#   as a CTest test (<target>_smoke unless TEST names it): it starts from the
+#   seeds kept in the source tree (read only) and writes what it discovers to
+#   a corpus in the build tree, never into the sources.
+function(quill_add_fuzzer target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SEEDS;TEST" "SOURCES;LIBRARIES;ARGS")
+  if(NOT arg_TEST)
+    set(arg_TEST ${target}_smoke)
+  endif()
+  add_executable(${target} ${arg_SOURCES})
+  target_compile_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${target} PRIVATE ${arg_LIBRARIES})
   set(corpus ${CMAKE_CURRENT_BINARY_DIR}/${target}_corpus)
   file(MAKE_DIRECTORY ${corpus})
-  add_test(NAME ${target}_smoke
-    COMMAND ${target} -max_total_time=4 -seed=1 -max_len=512 -print_final_stats=0 ${corpus} ${seeds})
-  set_tests_properties(${target}_smoke PROPERTIES LABELS "fuzz" TIMEOUT 120)
+  add_test(NAME ${arg_TEST}
+    COMMAND ${target} -max_total_time=5 -timeout=10 -seed=1 -print_final_stats=0 ${arg_ARGS}
+            ${corpus} ${arg_SEEDS})
+  set_tests_properties(${arg_TEST} PROPERTIES LABELS "fuzz;${QUILL_TEST_PLATFORM}" TIMEOUT 120)
 endfunction()
