@@ -29,7 +29,8 @@ QUILL_EXECUTION_MONITOR_DECL void debugger_break();
 // attached; false when there is one already or it cannot be started.
 QUILL_EXECUTION_MONITOR_DECL bool attach_debugger(bool break_after_attach = true);
 // Chooses the debugger that attach_debugger starts; returns the previous one.
-QUILL_EXECUTION_MONITOR_DECL std::string set_debugger(cstring debugger_id, dbg_starter starter = dbg_starter());
+QUILL_EXECUTION_MONITOR_DECL std::string set_debugger(cstring debugger_id,
+                                                      dbg_starter starter = dbg_starter());
 
 // Memory-leak detection: no effect on the supported platforms.
 QUILL_EXECUTION_MONITOR_DECL void detect_memory_leaks(bool on, cstring report_file = cstring());

@@ -80,7 +80,8 @@ struct QUILL_SYMBOL_VISIBLE execution_aborted {};
 // A failed system call: its error number and the expression that failed.
 class QUILL_SYMBOL_VISIBLE system_error {
 public:
-    QUILL_EXECUTION_MONITOR_DECL explicit system_error(char const* failed_expression) noexcept; // takes errno
+    QUILL_EXECUTION_MONITOR_DECL explicit system_error(
+        char const* failed_expression) noexcept; // takes errno
     system_error(long error_number, char const* failed_expression) noexcept
         : m_errno(error_number), m_failed_expression(failed_expression) {}
 
