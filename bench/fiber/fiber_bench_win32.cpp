@@ -5,7 +5,7 @@
 #include "skynet.hpp"
 
 #include <quill/context/fcontext.hpp>
-#include <quill/fiber/all.hpp>
+#include <quill/fiber.hpp>
 
 #include <windows.h>
 

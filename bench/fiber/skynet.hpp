@@ -3,7 +3,7 @@
 #ifndef QUILL_BENCH_FIBER_SKYNET_HPP
 #define QUILL_BENCH_FIBER_SKYNET_HPP
 
-#include <quill/fiber/all.hpp>
+#include <quill/fiber.hpp>
 
 #include <algorithm>
 #include <atomic>

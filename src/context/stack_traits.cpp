@@ -1,6 +1,6 @@
 #include <quill/context/stack_traits.hpp>
 
-#include "platform/system_page_size.hpp"
+#include "context/platform/system_page_size.hpp"
 
 #include <mutex>
 

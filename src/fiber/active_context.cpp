@@ -1,7 +1,7 @@
 // The thread's active context and the start-up that gives a thread its main
 // context, scheduler and dispatcher on first use.
-#include "detail/active.hpp"
-#include "detail/thread_state.hpp"
+#include "fiber/detail/active.hpp"
+#include "fiber/detail/thread_state.hpp"
 
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/fiber_record.hpp>

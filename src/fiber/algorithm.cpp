@@ -18,8 +18,8 @@ void algo::algorithm_with_properties_base::set_properties(context* ctx,
 fiber_properties::~fiber_properties() = default;
 
 void fiber_properties::notify() noexcept {
-    if (algo_ && ctx_->ready_is_linked())
-        static_cast<algo::algorithm_with_properties_base*>(algo_)->properties_changed(ctx_, this);
+    if (m_algo && m_ctx->ready_is_linked())
+        static_cast<algo::algorithm_with_properties_base*>(m_algo)->properties_changed(m_ctx, this);
 }
 
 } // namespace quill::fibers

@@ -29,35 +29,35 @@ void relock(std::unique_lock<mutex>& lt) noexcept {
 condition_variable_any::~condition_variable_any() = default;
 
 void condition_variable_any::notify_one() noexcept {
-    lock_type lk(wait_lock_);
-    waiters_.notify_one();
+    lock_type lk(m_wait_lock);
+    m_waiters.notify_one();
 }
 
 void condition_variable_any::notify_all() noexcept {
-    lock_type lk(wait_lock_);
-    waiters_.notify_all();
+    lock_type lk(m_wait_lock);
+    m_waiters.notify_all();
 }
 
 condition_variable::~condition_variable() = default;
 
 void condition_variable::notify_one() noexcept {
-    lock_type lk(wait_lock_);
-    waiters_.notify_one();
+    lock_type lk(m_wait_lock);
+    m_waiters.notify_one();
 }
 
 void condition_variable::notify_all() noexcept {
-    lock_type lk(wait_lock_);
-    waiters_.notify_all();
+    lock_type lk(m_wait_lock);
+    m_waiters.notify_all();
 }
 
 void condition_variable::wait(std::unique_lock<mutex>& lt) {
     context* active = context::active();
-    lock_type lk(wait_lock_);
+    lock_type lk(m_wait_lock);
     check_owns(lt);
-    // Released while wait_lock_ is held: a notifier that takes the mutex
+    // Released while m_wait_lock is held: a notifier that takes the mutex
     // after this cannot notify before this fiber is queued.
     lt.unlock();
-    waiters_.suspend_and_wait(lk, active);
+    m_waiters.suspend_and_wait(lk, active);
     relock(lt);
 }
 
@@ -65,31 +65,31 @@ std::cv_status
 condition_variable::wait_until_(std::unique_lock<mutex>& lt,
                                 std::chrono::steady_clock::time_point const& deadline) {
     context* active = context::active();
-    lock_type lk(wait_lock_);
+    lock_type lk(m_wait_lock);
     check_owns(lt);
     lt.unlock();
-    bool const notified = waiters_.suspend_and_wait_until(lk, active, deadline);
+    bool const notified = m_waiters.suspend_and_wait_until(lk, active, deadline);
     relock(lt);
     return notified ? std::cv_status::no_timeout : std::cv_status::timeout;
 }
 
-barrier::barrier(std::size_t count) : initial_(count), current_(count) {
+barrier::barrier(std::size_t count) : m_initial(count), m_current(count) {
     if (count == 0)
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: zero initial barrier count");
 }
 
 bool barrier::wait() {
-    std::unique_lock<mutex> lk(mtx_);
-    std::size_t const cycle = cycle_;
-    if (--current_ == 0) {
-        ++cycle_;
-        current_ = initial_;
+    std::unique_lock<mutex> lk(m_mtx);
+    std::size_t const cycle = m_cycle;
+    if (--m_current == 0) {
+        ++m_cycle;
+        m_current = m_initial;
         lk.unlock();
-        cond_.notify_all();
+        m_cond.notify_all();
         return true;
     }
-    cond_.wait(lk, [&] { return cycle != cycle_; });
+    m_cond.wait(lk, [&] { return cycle != m_cycle; });
     return false;
 }
 

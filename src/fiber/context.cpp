@@ -1,5 +1,5 @@
-#include "detail/active.hpp"
-#include "detail/switching.hpp"
+#include "fiber/detail/active.hpp"
+#include "fiber/detail/switching.hpp"
 
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/properties.hpp>
@@ -20,7 +20,7 @@ struct context::switcher {
     };
 
     static void store(detail::fcontext_transfer t) noexcept {
-        static_cast<record*>(t.data)->prev->continuation_ = detail::arrived_from(t.from);
+        static_cast<record*>(t.data)->prev->m_continuation = detail::arrived_from(t.from);
     }
 
     static detail::fcontext_transfer plain(detail::fcontext_transfer t) {
@@ -45,10 +45,10 @@ struct context::switcher {
         store(t);
         auto* ready = static_cast<context*>(static_cast<record*>(t.data)->extra);
         scheduler* here = context::active()->get_scheduler();
-        if (here == ready->scheduler_)
+        if (here == ready->m_scheduler)
             here->schedule(ready);
         else
-            ready->scheduler_->schedule_from_remote(ready);
+            ready->m_scheduler->schedule_from_remote(ready);
         return {nullptr, nullptr};
     }
 
@@ -56,42 +56,42 @@ struct context::switcher {
                                      detail::fcontext_ontop_function fn) {
         record r{detail::exchange_active(target), extra};
         detail::fcontext_transfer const t =
-            detail::ontop_to(std::move(target->continuation_), &r, fn);
+            detail::ontop_to(std::move(target->m_continuation), &r, fn);
         return detail::arrived_from(t.from);
     }
 };
 
 context::context(std::uint64_t initial_count, type t, launch policy) noexcept
-    : use_count_(initial_count), type_(t), policy_(policy) {}
+    : m_use_count(initial_count), m_type(t), m_policy(policy) {}
 
 context::~context() {
     {
-        std::lock_guard<detail::spinlock_ttas> lk(wait_lock_);
-        delete properties_;
-        properties_ = nullptr;
+        std::lock_guard<detail::spinlock_ttas> lk(m_wait_lock);
+        delete m_properties;
+        m_properties = nullptr;
     }
-    if (continuation_) {
-        quill::context::fiber suspended = std::move(continuation_);
+    if (m_continuation) {
+        quill::context::fiber suspended = std::move(m_continuation);
     }
     worker_unlink();
     ready_unlink();
     sleep_unlink();
-    fss_data_.clear();
-    // `waiters_` unlinks its remaining entries as it is destroyed.
+    m_fss_data.clear();
+    // `m_waiters` unlinks its remaining entries as it is destroyed.
 }
 
 void context::set_properties(fiber_properties* props) noexcept {
-    delete properties_;
-    properties_ = props;
+    delete m_properties;
+    m_properties = props;
 }
 
 bool context::wake(std::uint64_t epoch) noexcept {
-    if (!waker_epoch_.compare_exchange_strong(epoch, epoch + 1, std::memory_order_acq_rel))
+    if (!m_waker_epoch.compare_exchange_strong(epoch, epoch + 1, std::memory_order_acq_rel))
         return false;
-    if (context::active()->get_scheduler() == scheduler_)
-        scheduler_->schedule(this);
+    if (context::active()->get_scheduler() == m_scheduler)
+        m_scheduler->schedule(this);
     else
-        scheduler_->schedule_from_remote(this);
+        m_scheduler->schedule_from_remote(this);
     return true;
 }
 
@@ -112,70 +112,70 @@ quill::context::fiber context::suspend_with_cc() {
 }
 
 void context::suspend() {
-    scheduler_->suspend();
+    m_scheduler->suspend();
 }
 
 void context::suspend(std::unique_lock<detail::spinlock_ttas>& lk) {
-    scheduler_->suspend(lk);
+    m_scheduler->suspend(lk);
 }
 
 void context::join() {
     context* active_ctx = context::active();
-    std::unique_lock<detail::spinlock_ttas> lk(wait_lock_);
-    if (terminated_)
+    std::unique_lock<detail::spinlock_ttas> lk(m_wait_lock);
+    if (m_terminated)
         return;
-    waiters_.suspend_and_wait(lk, active_ctx);
+    m_waiters.suspend_and_wait(lk, active_ctx);
 }
 
 void context::yield() {
-    scheduler_->yield(context::active());
+    m_scheduler->yield(context::active());
 }
 
 quill::context::fiber context::terminate() {
-    std::unique_lock<detail::spinlock_ttas> lk(wait_lock_);
-    terminated_ = true;
-    waiters_.notify_all();
-    for (auto& entry : fss_data_)
+    std::unique_lock<detail::spinlock_ttas> lk(m_wait_lock);
+    m_terminated = true;
+    m_waiters.notify_all();
+    for (auto& entry : m_fss_data)
         entry.second.do_cleanup();
-    fss_data_.clear();
-    return scheduler_->terminate(lk, this);
+    m_fss_data.clear();
+    return m_scheduler->terminate(lk, this);
 }
 
 bool context::wait_until(time_point const& deadline) {
-    return scheduler_->wait_until(this, deadline);
+    return m_scheduler->wait_until(this, deadline);
 }
 
 bool context::wait_until(time_point const& deadline, std::unique_lock<detail::spinlock_ttas>& lk,
                          waker&& w) {
-    return scheduler_->wait_until(this, deadline, lk, std::move(w));
+    return m_scheduler->wait_until(this, deadline, lk, std::move(w));
 }
 
 void context::schedule(context* ctx) noexcept {
-    if (scheduler_ == ctx->scheduler_)
-        scheduler_->schedule(ctx);
+    if (m_scheduler == ctx->m_scheduler)
+        m_scheduler->schedule(ctx);
     else
-        ctx->scheduler_->schedule_from_remote(ctx);
+        ctx->m_scheduler->schedule_from_remote(ctx);
 }
 
 void context::attach(context* ctx) noexcept {
-    scheduler_->attach_worker_context(ctx);
+    m_scheduler->attach_worker_context(ctx);
 }
 
 void context::detach() noexcept {
-    scheduler_->detach_worker_context(this);
+    m_scheduler->detach_worker_context(this);
 }
 
 void* context::get_fss_data(void const* key) const {
-    auto const it = fss_data_.find(key);
-    return it == fss_data_.end() ? nullptr : it->second.data;
+    auto const it = m_fss_data.find(key);
+    return it == m_fss_data.end() ? nullptr : it->second.data;
 }
 
 void context::set_fss_data(void const* key,
                            detail::intrusive_ptr<detail::fss_cleanup_function> cleanup, void* data,
                            bool cleanup_existing) {
-    auto const it = fss_data_.find(key);
-    if (it == fss_data_.end()) {
-        fss_data_.emplace(key, fss_data{data, std::move(cleanup)});
+    auto const it = m_fss_data.find(key);
+    if (it == m_fss_data.end()) {
+        m_fss_data.emplace(key, fss_data{data, std::move(cleanup)});
         return;
     }
     if (cleanup_existing)
@@ -184,12 +184,12 @@ void context::set_fss_data(void const* key,
         it->second.data = data;
         it->second.cleanup = std::move(cleanup);
     } else {
-        fss_data_.erase(it);
+        m_fss_data.erase(it);
     }
 }
 
 void context::release_last_(context* ctx) noexcept {
-    quill::context::fiber suspended = std::move(ctx->continuation_);
+    quill::context::fiber suspended = std::move(ctx->m_continuation);
     ctx->~context();
     // The fiber returns from its last switch, unwinds and gives its stack back.
     if (suspended)
@@ -206,7 +206,7 @@ dispatcher_context::~dispatcher_context() = default;
 namespace detail {
 
 void context_starter::set_continuation(context* ctx, quill::context::fiber&& c) noexcept {
-    ctx->continuation_ = std::move(c);
+    ctx->m_continuation = std::move(c);
 }
 
 } // namespace detail

@@ -1,7 +1,7 @@
 // Switching between continuations, and the life of a context on its own
 // stack: its start, its first resumption and its end.
-#include "detail/switch_annotations.hpp"
-#include "detail/switching.hpp"
+#include "fiber/detail/switch_annotations.hpp"
+#include "fiber/detail/switching.hpp"
 
 #include <quill/fiber/detail/continuation.hpp>
 #include <quill/fiber/detail/fiber_record.hpp>

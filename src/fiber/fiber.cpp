@@ -16,19 +16,19 @@ fiber& fiber::operator=(fiber&& other) noexcept {
     if (joinable())
         std::terminate();
     if (this != &other)
-        impl_ = std::move(other.impl_);
+        m_impl = std::move(other.m_impl);
     return *this;
 }
 
 void fiber::start_() {
     context* active = context::active();
-    active->attach(impl_.get());
-    switch (impl_->get_policy()) {
+    active->attach(m_impl.get());
+    switch (m_impl->get_policy()) {
     case launch::immediate:
-        impl_->resume(active);
+        m_impl->resume(active);
         break;
     case launch::queued:
-        active->get_scheduler()->schedule(impl_.get());
+        active->get_scheduler()->schedule(m_impl.get());
         break;
     }
 }
@@ -40,15 +40,15 @@ void fiber::join() {
     if (!joinable())
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: fiber not joinable");
-    impl_->join();
-    impl_.reset();
+    m_impl->join();
+    m_impl.reset();
 }
 
 void fiber::detach() {
     if (!joinable())
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: fiber not joinable");
-    impl_.reset();
+    m_impl.reset();
 }
 
 } // namespace quill::fibers

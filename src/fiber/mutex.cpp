@@ -14,6 +14,8 @@ namespace quill::fibers {
 namespace {
 
 using lock_type = std::unique_lock<detail::spinlock_ttas>;
+using detail::mutex_core;
+using detail::recursive_mutex_core;
 
 [[noreturn]] void throw_deadlock() {
     throw lock_error(std::make_error_code(std::errc::resource_deadlock_would_occur),
@@ -25,90 +27,77 @@ using lock_type = std::unique_lock<detail::spinlock_ttas>;
                      "quill fiber: no  privilege to perform the operation");
 }
 
-// The plain and timed mutexes share these; `m` has wait_lock_, waiters_ and
-// owner_.
-template <class M>
-void plain_lock(M& m, detail::spinlock_ttas& wait_lock, wait_queue& waiters, context*& owner) {
-    (void)m;
+// What tells the plain mutexes from the recursive ones, for the lock paths
+// below. Each is called with the core's m_wait_lock held.
+
+// A plain mutex locked again by its owner would never be released.
+void check_relock(mutex_core const& core, context const* active) {
+    if (core.m_owner == active)
+        throw_deadlock();
+}
+void check_relock(recursive_mutex_core const&, context const*) noexcept {}
+
+// Takes the mutex for `active` if it is free; true if `active` holds it now.
+bool take(mutex_core& core, context* active) noexcept {
+    if (core.m_owner)
+        return false;
+    core.m_owner = active;
+    return true;
+}
+// The recursive one is also taken once more by its owner.
+bool take(recursive_mutex_core& core, context* active) noexcept {
+    if (core.m_owner == active) {
+        ++core.m_count;
+        return true;
+    }
+    if (!take(static_cast<mutex_core&>(core), active))
+        return false;
+    core.m_count = 1;
+    return true;
+}
+
+// Drops one hold of the owner; true when that was the last.
+bool release_one(mutex_core&) noexcept {
+    return true;
+}
+bool release_one(recursive_mutex_core& core) noexcept {
+    return --core.m_count == 0;
+}
+
+template <class Core>
+void lock_core(Core& core) {
     context* active = context::active();
     for (;;) {
-        lock_type lk(wait_lock);
-        if (owner == active)
-            throw_deadlock();
-        if (!owner) {
-            owner = active;
+        lock_type lk(core.m_wait_lock);
+        check_relock(core, active);
+        if (take(core, active))
             return;
-        }
-        waiters.suspend_and_wait(lk, active);
+        core.m_waiters.suspend_and_wait(lk, active);
     }
 }
 
-bool plain_try_lock(detail::spinlock_ttas& wait_lock, context*& owner) {
+template <class Core>
+bool try_lock_core(Core& core) {
     context* active = context::active();
     {
-        lock_type lk(wait_lock);
-        if (owner == active)
-            throw_deadlock();
-        if (!owner)
-            owner = active;
+        lock_type lk(core.m_wait_lock);
+        check_relock(core, active);
+        take(core, active);
     }
     active->yield();
-    lock_type lk(wait_lock);
-    return owner == active;
+    lock_type lk(core.m_wait_lock);
+    return core.m_owner == active;
 }
 
-void plain_unlock(detail::spinlock_ttas& wait_lock, wait_queue& waiters, context*& owner) {
+template <class Core>
+void unlock_core(Core& core) {
     context* active = context::active();
-    lock_type lk(wait_lock);
-    if (owner != active)
+    lock_type lk(core.m_wait_lock);
+    if (core.m_owner != active)
         throw_not_owner();
-    owner = nullptr;
-    waiters.notify_one();
-}
-
-void recursive_lock(detail::spinlock_ttas& wait_lock, wait_queue& waiters, context*& owner,
-                    std::uint64_t& count) {
-    context* active = context::active();
-    for (;;) {
-        lock_type lk(wait_lock);
-        if (owner == active) {
-            ++count;
-            return;
-        }
-        if (!owner) {
-            owner = active;
-            count = 1;
-            return;
-        }
-        waiters.suspend_and_wait(lk, active);
-    }
-}
-
-bool recursive_try_lock(detail::spinlock_ttas& wait_lock, context*& owner, std::uint64_t& count) {
-    context* active = context::active();
-    {
-        lock_type lk(wait_lock);
-        if (!owner) {
-            owner = active;
-            count = 1;
-        } else if (owner == active) {
-            ++count;
-        }
-    }
-    active->yield();
-    lock_type lk(wait_lock);
-    return owner == active;
-}
-
-void recursive_unlock(detail::spinlock_ttas& wait_lock, wait_queue& waiters, context*& owner,
-                      std::uint64_t& count) {
-    context* active = context::active();
-    lock_type lk(wait_lock);
-    if (owner != active)
-        throw_not_owner();
-    if (--count == 0) {
-        owner = nullptr;
-        waiters.notify_one();
+    if (release_one(core)) {
+        core.m_owner = nullptr;
+        core.m_waiters.notify_one();
     }
 }
 
@@ -116,85 +105,70 @@ bool deadline_passed(std::chrono::steady_clock::time_point const& deadline) {
     return deadline < std::chrono::steady_clock::now();
 }
 
+template <class Core>
+bool try_lock_core_until(Core& core, std::chrono::steady_clock::time_point const& deadline) {
+    context* active = context::active();
+    for (;;) {
+        if (deadline_passed(deadline))
+            return false;
+        lock_type lk(core.m_wait_lock);
+        if (take(core, active))
+            return true;
+        if (!core.m_waiters.suspend_and_wait_until(lk, active, deadline))
+            return false;
+    }
+}
+
 } // namespace
 
 mutex::~mutex() = default;
 void mutex::lock() {
-    plain_lock(*this, wait_lock_, waiters_, owner_);
+    lock_core(m_core);
 }
 bool mutex::try_lock() {
-    return plain_try_lock(wait_lock_, owner_);
+    return try_lock_core(m_core);
 }
 void mutex::unlock() {
-    plain_unlock(wait_lock_, waiters_, owner_);
+    unlock_core(m_core);
 }
 
 timed_mutex::~timed_mutex() = default;
 void timed_mutex::lock() {
-    plain_lock(*this, wait_lock_, waiters_, owner_);
+    lock_core(m_core);
 }
 bool timed_mutex::try_lock() {
-    return plain_try_lock(wait_lock_, owner_);
+    return try_lock_core(m_core);
 }
 void timed_mutex::unlock() {
-    plain_unlock(wait_lock_, waiters_, owner_);
+    unlock_core(m_core);
 }
-
 bool timed_mutex::try_lock_until_(std::chrono::steady_clock::time_point const& deadline) {
-    context* active = context::active();
-    for (;;) {
-        if (deadline_passed(deadline))
-            return false;
-        lock_type lk(wait_lock_);
-        if (!owner_) {
-            owner_ = active;
-            return true;
-        }
-        if (!waiters_.suspend_and_wait_until(lk, active, deadline))
-            return false;
-    }
+    return try_lock_core_until(m_core, deadline);
 }
 
 recursive_mutex::~recursive_mutex() = default;
 void recursive_mutex::lock() {
-    recursive_lock(wait_lock_, waiters_, owner_, count_);
+    lock_core(m_core);
 }
 bool recursive_mutex::try_lock() {
-    return recursive_try_lock(wait_lock_, owner_, count_);
+    return try_lock_core(m_core);
 }
 void recursive_mutex::unlock() {
-    recursive_unlock(wait_lock_, waiters_, owner_, count_);
+    unlock_core(m_core);
 }
 
 recursive_timed_mutex::~recursive_timed_mutex() = default;
 void recursive_timed_mutex::lock() {
-    recursive_lock(wait_lock_, waiters_, owner_, count_);
+    lock_core(m_core);
 }
 bool recursive_timed_mutex::try_lock() {
-    return recursive_try_lock(wait_lock_, owner_, count_);
+    return try_lock_core(m_core);
 }
 void recursive_timed_mutex::unlock() {
-    recursive_unlock(wait_lock_, waiters_, owner_, count_);
+    unlock_core(m_core);
 }
-
 bool recursive_timed_mutex::try_lock_until_(std::chrono::steady_clock::time_point const& deadline) {
-    context* active = context::active();
-    for (;;) {
-        if (deadline_passed(deadline))
-            return false;
-        lock_type lk(wait_lock_);
-        if (owner_ == active) {
-            ++count_;
-            return true;
-        }
-        if (!owner_) {
-            owner_ = active;
-            count_ = 1;
-            return true;
-        }
-        if (!waiters_.suspend_and_wait_until(lk, active, deadline))
-            return false;
-    }
+    return try_lock_core_until(m_core, deadline);
 }
 
 } // namespace quill::fibers

@@ -67,7 +67,7 @@ void unlink_subtree(tree_hook* node) noexcept {
 } // namespace
 
 tree_hook* ordered_tree::first() const noexcept {
-    tree_hook* node = header_.parent;
+    tree_hook* node = m_header.parent;
     if (node)
         while (node->left)
             node = node->left;
@@ -75,8 +75,8 @@ tree_hook* ordered_tree::first() const noexcept {
 }
 
 void ordered_tree::insert(tree_hook* z, before_fn before) noexcept {
-    tree_hook* y = &header_;
-    tree_hook* x = header_.parent;
+    tree_hook* y = &m_header;
+    tree_hook* x = m_header.parent;
     bool go_left = false;
     while (x) {
         y = x;
@@ -86,8 +86,8 @@ void ordered_tree::insert(tree_hook* z, before_fn before) noexcept {
     z->parent = y;
     z->left = z->right = nullptr;
     z->colour = tree_hook::red;
-    if (y == &header_)
-        header_.parent = z;
+    if (y == &m_header)
+        m_header.parent = z;
     else if (go_left)
         y->left = z;
     else
@@ -130,7 +130,7 @@ void ordered_tree::insert(tree_hook* z, before_fn before) noexcept {
             rotate_left(g);
         }
     }
-    header_.parent->colour = tree_hook::black;
+    m_header.parent->colour = tree_hook::black;
 }
 
 void ordered_tree::erase(tree_hook* z) noexcept {
@@ -233,8 +233,8 @@ void ordered_tree::erase(tree_hook* z) noexcept {
 }
 
 void ordered_tree::clear() noexcept {
-    unlink_subtree(header_.parent);
-    header_.parent = nullptr;
+    unlink_subtree(m_header.parent);
+    m_header.parent = nullptr;
 }
 
 } // namespace quill::fibers::detail

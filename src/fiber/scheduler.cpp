@@ -6,54 +6,54 @@
 namespace quill::fibers {
 
 bool scheduler::sleeps_before_(detail::tree_hook const* a, detail::tree_hook const* b) noexcept {
-    return context::sleep_traits::owner(a)->sleep_deadline_ <
-           context::sleep_traits::owner(b)->sleep_deadline_;
+    return context::sleep_traits::owner(a)->m_sleep_deadline <
+           context::sleep_traits::owner(b)->m_sleep_deadline;
 }
 
-scheduler::scheduler() : algo_(new algo::round_robin()) {}
+scheduler::scheduler() : m_algo(new algo::round_robin()) {}
 
 scheduler::~scheduler() {
-    shutdown_ = true;
+    m_shutdown = true;
     // The dispatcher runs the remaining workers to their end, then comes back.
     context::active()->suspend();
     context::reset_active();
-    dispatcher_ctx_.reset();
-    main_ctx_ = nullptr;
-    terminated_queue_.clear();
-    worker_queue_.clear();
-    sleep_queue_.clear();
+    m_dispatcher_ctx.reset();
+    m_main_ctx = nullptr;
+    m_terminated_queue.clear();
+    m_worker_queue.clear();
+    m_sleep_queue.clear();
     detail::intrusive_ptr<algo::algorithm> old;
     {
-        std::lock_guard<detail::spinlock_ttas> lk(remote_ready_lock_);
-        old.swap(algo_);
-        remote_ready_queue_.clear();
+        std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
+        old.swap(m_algo);
+        m_remote_ready_queue.clear();
     }
 }
 
 void scheduler::attach_main_context(context* main) noexcept {
-    main_ctx_ = main;
-    main->scheduler_ = this;
+    m_main_ctx = main;
+    main->m_scheduler = this;
 }
 
 void scheduler::attach_dispatcher_context(detail::intrusive_ptr<context> dispatcher) noexcept {
-    dispatcher_ctx_.swap(dispatcher);
-    dispatcher_ctx_->scheduler_ = this;
-    algo_->awakened(dispatcher_ctx_.get());
+    m_dispatcher_ctx.swap(dispatcher);
+    m_dispatcher_ctx->m_scheduler = this;
+    m_algo->awakened(m_dispatcher_ctx.get());
 }
 
 void scheduler::attach_worker_context(context* ctx) noexcept {
-    worker_queue_.push_back(ctx);
-    ctx->scheduler_ = this;
+    m_worker_queue.push_back(ctx);
+    ctx->m_scheduler = this;
 }
 
 void scheduler::detach_worker_context(context* ctx) noexcept {
     ctx->worker_unlink();
-    ctx->scheduler_ = nullptr;
+    ctx->m_scheduler = nullptr;
 }
 
 void scheduler::schedule(context* ctx) noexcept {
     ctx->sleep_unlink();
-    algo_->awakened(ctx);
+    m_algo->awakened(ctx);
 }
 
 void scheduler::schedule_from_remote(context* ctx) noexcept {
@@ -61,98 +61,98 @@ void scheduler::schedule_from_remote(context* ctx) noexcept {
     // thread's scheduler ends as soon as it has run `ctx`.
     detail::intrusive_ptr<algo::algorithm> algo;
     {
-        std::lock_guard<detail::spinlock_ttas> lk(remote_ready_lock_);
-        remote_ready_queue_.push_back(ctx);
-        algo = algo_;
+        std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
+        m_remote_ready_queue.push_back(ctx);
+        algo = m_algo;
     }
     algo->notify();
 }
 
 quill::context::fiber scheduler::dispatch() {
     for (;;) {
-        if (shutdown_) {
-            algo_->notify();
-            if (worker_queue_.empty())
+        if (m_shutdown) {
+            m_algo->notify();
+            if (m_worker_queue.empty())
                 break;
         }
         release_terminated_();
         remote_ready2ready_();
         sleep2ready_();
-        if (context* ctx = algo_->pick_next()) {
-            ctx->resume(dispatcher_ctx_.get());
+        if (context* ctx = m_algo->pick_next()) {
+            ctx->resume(m_dispatcher_ctx.get());
         } else {
-            detail::tree_hook const* first = sleep_queue_.first();
-            algo_->suspend_until(first ? context::sleep_traits::owner(first)->sleep_deadline_
-                                       : time_point::max());
+            detail::tree_hook const* first = m_sleep_queue.first();
+            m_algo->suspend_until(first ? context::sleep_traits::owner(first)->m_sleep_deadline
+                                        : time_point::max());
         }
     }
     release_terminated_();
-    return main_ctx_->suspend_with_cc();
+    return m_main_ctx->suspend_with_cc();
 }
 
 quill::context::fiber scheduler::terminate(std::unique_lock<detail::spinlock_ttas>& lk,
                                            context* ctx) {
-    terminated_queue_.push_back(ctx);
+    m_terminated_queue.push_back(ctx);
     ctx->worker_unlink();
     lk.unlock();
-    return algo_->pick_next()->suspend_with_cc();
+    return m_algo->pick_next()->suspend_with_cc();
 }
 
 bool scheduler::wait_until(context* ctx, time_point const& deadline) {
-    ctx->sleep_waker_ = ctx->create_waker();
-    ctx->sleep_deadline_ = deadline;
-    sleep_queue_.insert(&ctx->sleep_hook_, &sleeps_before_);
-    algo_->pick_next()->resume();
+    ctx->m_sleep_waker = ctx->create_waker();
+    ctx->m_sleep_deadline = deadline;
+    m_sleep_queue.insert(&ctx->m_sleep_hook, &sleeps_before_);
+    m_algo->pick_next()->resume();
     return std::chrono::steady_clock::now() < deadline;
 }
 
 bool scheduler::wait_until(context* ctx, time_point const& deadline,
                            std::unique_lock<detail::spinlock_ttas>& lk, waker&& w) {
-    ctx->sleep_waker_ = std::move(w);
-    ctx->sleep_deadline_ = deadline;
-    sleep_queue_.insert(&ctx->sleep_hook_, &sleeps_before_);
-    algo_->pick_next()->resume(lk);
+    ctx->m_sleep_waker = std::move(w);
+    ctx->m_sleep_deadline = deadline;
+    m_sleep_queue.insert(&ctx->m_sleep_hook, &sleeps_before_);
+    m_algo->pick_next()->resume(lk);
     return std::chrono::steady_clock::now() < deadline;
 }
 
 bool scheduler::has_ready_fibers() const noexcept {
-    return algo_->has_ready_fibers();
+    return m_algo->has_ready_fibers();
 }
 
 void scheduler::set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept {
-    while (algo_->has_ready_fibers())
-        new_algo->awakened(algo_->pick_next());
-    std::lock_guard<detail::spinlock_ttas> lk(remote_ready_lock_);
-    algo_.swap(new_algo);
+    while (m_algo->has_ready_fibers())
+        new_algo->awakened(m_algo->pick_next());
+    std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
+    m_algo.swap(new_algo);
     // The old algorithm goes with `new_algo` once the lock is released.
 }
 
 void scheduler::release_terminated_() noexcept {
-    while (context* ctx = terminated_queue_.pop_front())
+    while (context* ctx = m_terminated_queue.pop_front())
         intrusive_ptr_release(ctx);
 }
 
 void scheduler::remote_ready2ready_() noexcept {
-    detail::intrusive_slist<context, &context::remote_ready_hook_> local;
+    detail::intrusive_slist<context, &context::m_remote_ready_hook> local;
     {
-        std::lock_guard<detail::spinlock_ttas> lk(remote_ready_lock_);
-        local.swap(remote_ready_queue_);
+        std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
+        local.swap(m_remote_ready_queue);
     }
     while (context* ctx = local.pop_front())
         schedule(ctx);
 }
 
 void scheduler::sleep2ready_() noexcept {
-    if (sleep_queue_.empty())
+    if (m_sleep_queue.empty())
         return; // spares a clock read on every pass
     time_point const now = std::chrono::steady_clock::now();
-    while (detail::tree_hook* first = sleep_queue_.first()) {
+    while (detail::tree_hook* first = m_sleep_queue.first()) {
         context* ctx = context::sleep_traits::owner(first);
-        if (ctx->sleep_deadline_ > now)
+        if (ctx->m_sleep_deadline > now)
             break;
         detail::ordered_tree::erase(first);
-        ctx->sleep_deadline_ = time_point::max();
-        ctx->sleep_waker_.wake();
+        ctx->m_sleep_deadline = time_point::max();
+        ctx->m_sleep_waker.wake();
     }
 }
 

@@ -1,4 +1,4 @@
-#include "detail/idle_wait.hpp"
+#include "fiber/detail/idle_wait.hpp"
 
 #include <quill/fiber/algo/shared_work.hpp>
 
@@ -8,12 +8,12 @@ std::deque<context*> shared_work::rqueue_;
 std::mutex shared_work::rqueue_mtx_;
 
 shared_work::shared_work() noexcept = default;
-shared_work::shared_work(bool suspend) noexcept : suspend_(suspend) {}
+shared_work::shared_work(bool suspend) noexcept : m_suspend(suspend) {}
 shared_work::~shared_work() = default;
 
 void shared_work::awakened(context* ctx) noexcept {
     if (ctx->is_context(context::thread_bound)) {
-        local_queue_.push_back(ctx);
+        m_local_queue.push_back(ctx);
         return;
     }
     ctx->detach();
@@ -34,22 +34,22 @@ context* shared_work::pick_next() noexcept {
         context::active()->attach(ctx);
         return ctx;
     }
-    return local_queue_.pop_front();
+    return m_local_queue.pop_front();
 }
 
 bool shared_work::has_ready_fibers() const noexcept {
     std::lock_guard<std::mutex> lk(rqueue_mtx_);
-    return !rqueue_.empty() || !local_queue_.empty();
+    return !rqueue_.empty() || !m_local_queue.empty();
 }
 
 void shared_work::suspend_until(time_point const& deadline) {
-    if (suspend_)
-        detail::idle_wait_until(mtx_, cnd_, flag_, deadline);
+    if (m_suspend)
+        detail::idle_wait_until(m_mtx, m_cnd, m_flag, deadline);
 }
 
 void shared_work::notify() {
-    if (suspend_)
-        detail::idle_notify(mtx_, cnd_, flag_);
+    if (m_suspend)
+        detail::idle_notify(m_mtx, m_cnd, m_flag);
 }
 
 } // namespace quill::fibers::algo

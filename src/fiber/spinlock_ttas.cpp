@@ -1,6 +1,6 @@
-#include "detail/cpu_relax.hpp"
-#include "detail/sleep_zero.hpp"
-#include "detail/thread_random.hpp"
+#include "fiber/detail/cpu_relax.hpp"
+#include "fiber/detail/sleep_zero.hpp"
+#include "fiber/detail/thread_random.hpp"
 
 #include <quill/fiber/detail/spinlock_ttas.hpp>
 
@@ -17,7 +17,7 @@ void spinlock_ttas::lock_contended_() noexcept {
         std::uint32_t tests = 0;
         // Read without writing while it is held, so that waiters share the
         // cache line instead of bouncing it.
-        while (state_.load(std::memory_order_relaxed) == locked) {
+        while (m_state.load(std::memory_order_relaxed) == locked) {
             if (tests < 32) {
                 cpu_relax();
                 ++tests;
@@ -28,7 +28,7 @@ void spinlock_ttas::lock_contended_() noexcept {
                 std::this_thread::yield();
             }
         }
-        if (state_.exchange(locked, std::memory_order_acquire) == unlocked)
+        if (m_state.exchange(locked, std::memory_order_acquire) == unlocked)
             return;
         // Lost the race: back off for a random, exponentially growing while.
         std::uniform_int_distribution<std::uint32_t> pauses(

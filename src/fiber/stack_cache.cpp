@@ -1,4 +1,4 @@
-#include "detail/thread_state.hpp"
+#include "fiber/detail/thread_state.hpp"
 
 #include <quill/fiber/detail/stack_cache.hpp>
 

@@ -1,4 +1,4 @@
-#include "detail/switch_annotations.hpp"
+#include "fiber/detail/switch_annotations.hpp"
 
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
 

@@ -1,4 +1,4 @@
-#include "detail/thread_random.hpp"
+#include "fiber/detail/thread_random.hpp"
 
 namespace quill::fibers::detail {
 

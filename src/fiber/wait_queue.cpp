@@ -6,7 +6,7 @@
 namespace quill::fibers {
 
 bool waker::wake() const noexcept {
-    return ctx_->wake(epoch_);
+    return m_ctx->wake(m_epoch);
 }
 
 wait_queue::wait_queue(wait_queue&& other) noexcept : wait_queue() {
@@ -25,45 +25,45 @@ wait_queue& wait_queue::operator=(wait_queue&& other) noexcept {
 wait_queue::~wait_queue() {
     while (pop_front_()) {
     }
-    first_ = nullptr;
+    m_first = nullptr;
 }
 
 bool wait_queue::empty() const noexcept {
-    return first_ == nullptr || first_ == sentinel_();
+    return m_first == nullptr || m_first == sentinel_();
 }
 
 void wait_queue::push_back_(waker_with_hook* entry) noexcept {
-    entry->next_ = sentinel_();
+    entry->m_next = sentinel_();
     if (empty())
-        first_ = entry;
+        m_first = entry;
     else
-        last_->next_ = entry;
-    last_ = entry;
+        m_last->m_next = entry;
+    m_last = entry;
 }
 
 waker_with_hook* wait_queue::pop_front_() noexcept {
     if (empty())
         return nullptr;
-    waker_with_hook* entry = first_;
-    first_ = entry->next_;
-    if (first_ == sentinel_())
-        last_ = sentinel_();
-    entry->next_ = nullptr;
+    waker_with_hook* entry = m_first;
+    m_first = entry->m_next;
+    if (m_first == sentinel_())
+        m_last = sentinel_();
+    entry->m_next = nullptr;
     return entry;
 }
 
 void wait_queue::remove_(waker_with_hook* entry) noexcept {
     waker_with_hook* prev = nullptr;
-    for (waker_with_hook* e = first_; e != sentinel_(); prev = e, e = e->next_) {
+    for (waker_with_hook* e = m_first; e != sentinel_(); prev = e, e = e->m_next) {
         if (e != entry)
             continue;
         if (prev)
-            prev->next_ = e->next_;
+            prev->m_next = e->m_next;
         else
-            first_ = e->next_;
-        if (last_ == e)
-            last_ = prev ? prev : sentinel_();
-        e->next_ = nullptr;
+            m_first = e->m_next;
+        if (m_last == e)
+            m_last = prev ? prev : sentinel_();
+        e->m_next = nullptr;
         return;
     }
 }
@@ -71,10 +71,10 @@ void wait_queue::remove_(waker_with_hook* entry) noexcept {
 void wait_queue::take_all_(wait_queue& from) noexcept {
     if (from.empty())
         return;
-    first_ = from.first_;
-    last_ = from.last_;
-    last_->next_ = sentinel_();
-    from.first_ = from.last_ = from.sentinel_();
+    m_first = from.m_first;
+    m_last = from.m_last;
+    m_last->m_next = sentinel_();
+    from.m_first = from.m_last = from.sentinel_();
 }
 
 void wait_queue::suspend_and_wait(std::unique_lock<detail::spinlock_ttas>& lk, context* active) {

@@ -1,6 +1,6 @@
-#include "detail/idle_wait.hpp"
-#include "detail/prefetch.hpp"
-#include "detail/thread_random.hpp"
+#include "fiber/detail/idle_wait.hpp"
+#include "fiber/detail/prefetch.hpp"
+#include "fiber/detail/thread_random.hpp"
 
 #include <quill/fiber/algo/work_stealing.hpp>
 #include <quill/fiber/exceptions.hpp>
@@ -19,27 +19,27 @@ namespace {
 // Holds every participating thread until all of them have their instance.
 class thread_barrier {
 public:
-    explicit thread_barrier(std::size_t count) : current_(count), initial_(count) {}
+    explicit thread_barrier(std::size_t count) : m_current(count), m_initial(count) {}
 
     void wait() {
-        std::unique_lock<std::mutex> lk(mtx_);
-        bool const generation = generation_;
-        if (--current_ == 0) {
-            generation_ = !generation_;
-            current_ = initial_;
+        std::unique_lock<std::mutex> lk(m_mtx);
+        bool const generation = m_generation;
+        if (--m_current == 0) {
+            m_generation = !m_generation;
+            m_current = m_initial;
             lk.unlock();
-            cnd_.notify_all();
+            m_cnd.notify_all();
             return;
         }
-        cnd_.wait(lk, [&] { return generation != generation_; });
+        m_cnd.wait(lk, [&] { return generation != m_generation; });
     }
 
 private:
-    std::size_t current_;
-    std::size_t const initial_;
-    bool generation_ = false;
-    std::mutex mtx_;
-    std::condition_variable cnd_;
+    std::size_t m_current;
+    std::size_t const m_initial;
+    bool m_generation = false;
+    std::mutex m_mtx;
+    std::condition_variable m_cnd;
 };
 
 std::once_flag init_flag;
@@ -51,53 +51,53 @@ std::unique_ptr<thread_barrier> barrier;
 std::atomic<std::uint32_t> work_stealing::counter_{0};
 std::vector<detail::intrusive_ptr<work_stealing>> work_stealing::schedulers_;
 
-work_stealing::ready_ring::ready_ring() : slots_(new context*[4096]) {}
+work_stealing::ready_ring::ready_ring() : m_slots(new context*[4096]) {}
 
 work_stealing::ready_ring::~ready_ring() {
-    delete[] slots_;
+    delete[] m_slots;
 }
 
 void work_stealing::ready_ring::grow_() {
-    std::size_t const capacity = capacity_ * 2;
+    std::size_t const capacity = m_capacity * 2;
     auto* slots = new context*[capacity];
     std::size_t n = 0;
-    for (std::size_t i = cidx_; i != pidx_; i = (i + 1) % capacity_)
-        slots[n++] = slots_[i];
-    delete[] slots_;
-    slots_ = slots;
-    cidx_ = 0;
-    pidx_ = n;
-    capacity_ = capacity;
+    for (std::size_t i = m_cidx; i != m_pidx; i = (i + 1) % m_capacity)
+        slots[n++] = m_slots[i];
+    delete[] m_slots;
+    m_slots = slots;
+    m_cidx = 0;
+    m_pidx = n;
+    m_capacity = capacity;
 }
 
 void work_stealing::ready_ring::push(context* ctx) {
-    std::lock_guard<detail::spinlock_ttas> lk(lock_);
+    std::lock_guard<detail::spinlock_ttas> lk(m_lock);
     if (full_())
         grow_();
-    slots_[pidx_] = ctx;
-    pidx_ = (pidx_ + 1) % capacity_;
+    m_slots[m_pidx] = ctx;
+    m_pidx = (m_pidx + 1) % m_capacity;
 }
 
 context* work_stealing::ready_ring::pop() noexcept {
-    std::lock_guard<detail::spinlock_ttas> lk(lock_);
+    std::lock_guard<detail::spinlock_ttas> lk(m_lock);
     if (empty_())
         return nullptr;
-    context* ctx = slots_[cidx_];
-    cidx_ = (cidx_ + 1) % capacity_;
+    context* ctx = m_slots[m_cidx];
+    m_cidx = (m_cidx + 1) % m_capacity;
     return ctx;
 }
 
 context* work_stealing::ready_ring::steal() noexcept {
-    std::lock_guard<detail::spinlock_ttas> lk(lock_);
-    if (empty_() || slots_[cidx_]->is_context(context::thread_bound))
+    std::lock_guard<detail::spinlock_ttas> lk(m_lock);
+    if (empty_() || m_slots[m_cidx]->is_context(context::thread_bound))
         return nullptr;
-    context* ctx = slots_[cidx_];
-    cidx_ = (cidx_ + 1) % capacity_;
+    context* ctx = m_slots[m_cidx];
+    m_cidx = (m_cidx + 1) % m_capacity;
     return ctx;
 }
 
 bool work_stealing::ready_ring::empty() const noexcept {
-    std::lock_guard<detail::spinlock_ttas> lk(lock_);
+    std::lock_guard<detail::spinlock_ttas> lk(m_lock);
     return empty_();
 }
 
@@ -107,19 +107,19 @@ void work_stealing::init_(std::uint32_t thread_count,
 }
 
 work_stealing::work_stealing(std::uint32_t thread_count, bool suspend)
-    : id_(0), thread_count_(thread_count), suspend_(suspend) {
+    : m_id(0), m_thread_count(thread_count), m_suspend(suspend) {
     if (thread_count == 0)
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: zero work_stealing thread count");
-    id_ = counter_.fetch_add(1);
+    m_id = counter_.fetch_add(1);
     std::call_once(barrier_flag,
                    [thread_count] { barrier = std::make_unique<thread_barrier>(thread_count); });
     std::call_once(init_flag, [thread_count] { init_(thread_count, schedulers_); });
     // Slots are given out once; an instance beyond them has no place.
-    if (id_ >= schedulers_.size())
+    if (m_id >= schedulers_.size())
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: more work_stealing instances than threads");
-    schedulers_[id_] = this;
+    schedulers_[m_id] = this;
     barrier->wait();
 }
 
@@ -129,7 +129,7 @@ void work_stealing::awakened(context* ctx) noexcept {
     if (!ctx->is_context(context::thread_bound))
         ctx->detach();
     try {
-        rqueue_.push(ctx);
+        m_rqueue.push(ctx);
     } catch (std::bad_alloc const&) {
         // Out of memory for a larger ring: the fiber cannot be made ready.
         std::terminate();
@@ -137,7 +137,7 @@ void work_stealing::awakened(context* ctx) noexcept {
 }
 
 context* work_stealing::pick_next() noexcept {
-    context* ctx = rqueue_.pop();
+    context* ctx = m_rqueue.pop();
     if (ctx) {
         detail::prefetch_context(ctx);
         if (!ctx->is_context(context::thread_bound))
@@ -145,13 +145,13 @@ context* work_stealing::pick_next() noexcept {
         return ctx;
     }
     // With one thread there is no one to steal from.
-    if (thread_count_ < 2 || schedulers_.size() < 2)
+    if (m_thread_count < 2 || schedulers_.size() < 2)
         return nullptr;
     std::size_t const n = schedulers_.size();
     // An instance built with a larger count than the first draws only among
     // the slots that exist.
     std::uint32_t const victims =
-        std::min<std::uint32_t>(thread_count_, static_cast<std::uint32_t>(n));
+        std::min<std::uint32_t>(m_thread_count, static_cast<std::uint32_t>(n));
     std::uniform_int_distribution<std::uint32_t> pick(0, victims - 1);
     std::size_t attempts = 0;
     do {
@@ -159,7 +159,7 @@ context* work_stealing::pick_next() noexcept {
         do {
             victim = pick(detail::thread_random_engine());
             ++attempts;
-        } while (victim == id_);
+        } while (victim == m_id);
         ctx = schedulers_[victim]->steal();
     } while (!ctx && attempts < n);
     if (ctx) {
@@ -170,21 +170,21 @@ context* work_stealing::pick_next() noexcept {
 }
 
 bool work_stealing::has_ready_fibers() const noexcept {
-    return !rqueue_.empty();
+    return !m_rqueue.empty();
 }
 
 void work_stealing::suspend_until(time_point const& deadline) {
-    if (suspend_)
-        detail::idle_wait_until(mtx_, cnd_, flag_, deadline);
+    if (m_suspend)
+        detail::idle_wait_until(m_mtx, m_cnd, m_flag, deadline);
 }
 
 void work_stealing::notify() {
-    if (suspend_)
-        detail::idle_notify(mtx_, cnd_, flag_);
+    if (m_suspend)
+        detail::idle_notify(m_mtx, m_cnd, m_flag);
 }
 
 context* work_stealing::steal() noexcept {
-    return rqueue_.steal();
+    return m_rqueue.steal();
 }
 
 } // namespace quill::fibers::algo

@@ -11,9 +11,9 @@
 #include <memory>
 
 #if defined(_WIN32)
-#include "platform/win32/saved_frame.hpp"
+#include "context/platform/win32/saved_frame.hpp"
 #else
-#include "platform/posix/saved_frame.hpp"
+#include "context/platform/posix/saved_frame.hpp"
 #endif
 
 namespace ctx = quill::context;

@@ -5,7 +5,7 @@
 #define QUILL_TEST_MODULE fiber_stress
 #include <quill/test/unit_test.hpp>
 
-#include <quill/fiber/all.hpp>
+#include <quill/fiber.hpp>
 
 #include <atomic>
 #include <memory>

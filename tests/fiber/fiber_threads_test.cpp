@@ -4,7 +4,7 @@
 #define QUILL_TEST_MODULE fiber_threads
 #include <quill/test/unit_test.hpp>
 
-#include <quill/fiber/all.hpp>
+#include <quill/fiber.hpp>
 
 #include <atomic>
 #include <chrono>

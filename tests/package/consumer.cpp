@@ -1,5 +1,7 @@
 // Links every installed Quill library and checks that each reports the
 // version of the headers it was found with.
+#include <quill/context.hpp>
+#include <quill/fiber.hpp>
 #include <quill/function.hpp>
 #include <quill/linked_version.hpp>
 #include <quill/utils/basic_cstring.hpp>

@@ -21,11 +21,11 @@ public:
     bool wait();
 
 private:
-    std::size_t initial_;
-    std::size_t current_;
-    std::size_t cycle_ = 0;
-    mutex mtx_;
-    condition_variable cond_;
+    std::size_t m_initial;
+    std::size_t m_current;
+    std::size_t m_cycle = 0;
+    mutex m_mtx;
+    condition_variable m_cond;
 };
 
 } // namespace quill::fibers

@@ -34,9 +34,9 @@ public:
     template <class LockType>
     void wait(LockType& lt) {
         context* active = context::active();
-        std::unique_lock<detail::spinlock_ttas> lk(wait_lock_);
+        std::unique_lock<detail::spinlock_ttas> lk(m_wait_lock);
         lt.unlock();
-        waiters_.suspend_and_wait(lk, active);
+        m_waiters.suspend_and_wait(lk, active);
         relock_(lt);
     }
     template <class LockType, class Pred>
@@ -50,9 +50,9 @@ public:
                               std::chrono::time_point<Clock, Duration> const& deadline) {
         auto const steady_deadline = detail::to_steady(deadline);
         context* active = context::active();
-        std::unique_lock<detail::spinlock_ttas> lk(wait_lock_);
+        std::unique_lock<detail::spinlock_ttas> lk(m_wait_lock);
         lt.unlock();
-        bool const notified = waiters_.suspend_and_wait_until(lk, active, steady_deadline);
+        bool const notified = m_waiters.suspend_and_wait_until(lk, active, steady_deadline);
         relock_(lt);
         return notified ? std::cv_status::no_timeout : std::cv_status::timeout;
     }
@@ -84,8 +84,8 @@ private:
         }
     }
 
-    detail::spinlock_ttas wait_lock_;
-    wait_queue waiters_;
+    detail::spinlock_ttas m_wait_lock;
+    wait_queue m_waiters;
 };
 
 class QUILL_FIBERS_DECL condition_variable {
@@ -136,8 +136,8 @@ private:
     std::cv_status wait_until_(std::unique_lock<mutex>& lt,
                                std::chrono::steady_clock::time_point const& deadline);
 
-    detail::spinlock_ttas wait_lock_;
-    wait_queue waiters_;
+    detail::spinlock_ttas m_wait_lock;
+    wait_queue m_waiters;
 };
 
 } // namespace quill::fibers

@@ -55,20 +55,20 @@ public:
     class id {
     public:
         id() noexcept = default;
-        explicit id(context const* ctx) noexcept : ctx_(ctx) {}
-        explicit operator bool() const noexcept { return ctx_ != nullptr; }
+        explicit id(context const* ctx) noexcept : m_ctx(ctx) {}
+        explicit operator bool() const noexcept { return m_ctx != nullptr; }
         friend auto operator<=>(id const&, id const&) noexcept = default;
         friend bool operator==(id const&, id const&) noexcept = default;
-        std::uintptr_t value() const noexcept { return reinterpret_cast<std::uintptr_t>(ctx_); }
+        std::uintptr_t value() const noexcept { return reinterpret_cast<std::uintptr_t>(m_ctx); }
 
         template <class CharT, class Traits>
         friend std::basic_ostream<CharT, Traits>& operator<<(std::basic_ostream<CharT, Traits>& os,
                                                              id const& i) {
-            return os << static_cast<void const*>(i.ctx_);
+            return os << static_cast<void const*>(i.m_ctx);
         }
 
     private:
-        context const* ctx_ = nullptr;
+        context const* m_ctx = nullptr;
     };
 
     context(std::uint64_t initial_count, type t, launch policy) noexcept;
@@ -82,15 +82,15 @@ public:
     static void reset_active() noexcept;
 
     id get_id() const noexcept { return id(this); }
-    scheduler* get_scheduler() const noexcept { return scheduler_; }
-    bool is_resumable() const noexcept { return static_cast<bool>(continuation_); }
-    bool is_context(type t) const noexcept { return (type_ & t) != 0; }
-    launch get_policy() const noexcept { return policy_; }
-    fiber_properties* get_properties() const noexcept { return properties_; }
+    scheduler* get_scheduler() const noexcept { return m_scheduler; }
+    bool is_resumable() const noexcept { return static_cast<bool>(m_continuation); }
+    bool is_context(type t) const noexcept { return (m_type & t) != 0; }
+    launch get_policy() const noexcept { return m_policy; }
+    fiber_properties* get_properties() const noexcept { return m_properties; }
     void set_properties(fiber_properties* props) noexcept;
 
     waker create_waker() noexcept {
-        return {this, waker_epoch_.fetch_add(1, std::memory_order_acq_rel) + 1};
+        return {this, m_waker_epoch.fetch_add(1, std::memory_order_acq_rel) + 1};
     }
     // Makes this context ready if `epoch` is still its wake-up generation.
     bool wake(std::uint64_t epoch) noexcept;
@@ -124,37 +124,37 @@ public:
     void set_fss_data(void const* key, detail::intrusive_ptr<detail::fss_cleanup_function> cleanup,
                       void* data, bool cleanup_existing);
 
-    bool worker_is_linked() const noexcept { return worker_hook_.is_linked(); }
-    bool ready_is_linked() const noexcept { return ready_hook_.is_linked(); }
-    bool remote_ready_is_linked() const noexcept { return remote_ready_hook_ != nullptr; }
-    bool sleep_is_linked() const noexcept { return sleep_hook_.is_linked(); }
-    bool terminated_is_linked() const noexcept { return terminated_hook_ != nullptr; }
-    void worker_unlink() noexcept { worker_hook_.unlink(); }
-    void ready_unlink() noexcept { ready_hook_.unlink(); }
+    bool worker_is_linked() const noexcept { return m_worker_hook.is_linked(); }
+    bool ready_is_linked() const noexcept { return m_ready_hook.is_linked(); }
+    bool remote_ready_is_linked() const noexcept { return m_remote_ready_hook != nullptr; }
+    bool sleep_is_linked() const noexcept { return m_sleep_hook.is_linked(); }
+    bool terminated_is_linked() const noexcept { return m_terminated_hook != nullptr; }
+    void worker_unlink() noexcept { m_worker_hook.unlink(); }
+    void ready_unlink() noexcept { m_ready_hook.unlink(); }
     void sleep_unlink() noexcept {
-        if (sleep_hook_.is_linked())
-            detail::ordered_tree::erase(&sleep_hook_);
+        if (m_sleep_hook.is_linked())
+            detail::ordered_tree::erase(&m_sleep_hook);
     }
 
     friend void intrusive_ptr_add_ref(context* ctx) noexcept {
-        ctx->use_count_.fetch_add(1, std::memory_order_relaxed);
+        ctx->m_use_count.fetch_add(1, std::memory_order_relaxed);
     }
     friend void intrusive_ptr_release(context* ctx) noexcept {
-        if (ctx->use_count_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (ctx->m_use_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
             release_last_(ctx);
     }
 
     // Hook access for the queues that hold contexts.
     struct ready_traits {
-        static detail::list_hook* hook(context* c) noexcept { return &c->ready_hook_; }
+        static detail::list_hook* hook(context* c) noexcept { return &c->m_ready_hook; }
         static context* owner(detail::list_hook* h) noexcept;
     };
     struct worker_traits {
-        static detail::list_hook* hook(context* c) noexcept { return &c->worker_hook_; }
+        static detail::list_hook* hook(context* c) noexcept { return &c->m_worker_hook; }
         static context* owner(detail::list_hook* h) noexcept;
     };
     struct sleep_traits {
-        static detail::tree_hook* hook(context* c) noexcept { return &c->sleep_hook_; }
+        static detail::tree_hook* hook(context* c) noexcept { return &c->m_sleep_hook; }
         static context* owner(detail::tree_hook* h) noexcept;
         static context const* owner(detail::tree_hook const* h) noexcept;
     };
@@ -177,44 +177,45 @@ private:
 
     static void release_last_(context* ctx) noexcept;
 
-    std::atomic<std::uint64_t> use_count_;
-    context* remote_ready_hook_ = nullptr;
-    detail::spinlock_ttas wait_lock_;
-    bool terminated_ = false;
-    wait_queue waiters_;
-    std::atomic<std::uint64_t> waker_epoch_{0};
-    scheduler* scheduler_ = nullptr;
-    std::map<void const*, fss_data> fss_data_;
-    detail::tree_hook sleep_hook_;
-    waker sleep_waker_;
-    detail::list_hook ready_hook_;
-    context* terminated_hook_ = nullptr;
-    detail::list_hook worker_hook_;
-    fiber_properties* properties_ = nullptr;
-    quill::context::fiber continuation_;
-    time_point sleep_deadline_ = time_point::max();
-    type type_;
-    launch policy_;
+    std::atomic<std::uint64_t> m_use_count;
+    context* m_remote_ready_hook = nullptr;
+    detail::spinlock_ttas m_wait_lock;
+    bool m_terminated = false;
+    wait_queue m_waiters;
+    std::atomic<std::uint64_t> m_waker_epoch{0};
+    scheduler* m_scheduler = nullptr;
+    std::map<void const*, fss_data> m_fss_data;
+    detail::tree_hook m_sleep_hook;
+    waker m_sleep_waker;
+    detail::list_hook m_ready_hook;
+    context* m_terminated_hook = nullptr;
+    detail::list_hook m_worker_hook;
+    fiber_properties* m_properties = nullptr;
+    quill::context::fiber m_continuation;
+    time_point m_sleep_deadline = time_point::max();
+    type m_type;
+    launch m_policy;
 };
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
 
 inline context* context::ready_traits::owner(detail::list_hook* h) noexcept {
-    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, ready_hook_));
+    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, m_ready_hook));
 }
 
 inline context* context::worker_traits::owner(detail::list_hook* h) noexcept {
-    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, worker_hook_));
+    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) -
+                                      offsetof(context, m_worker_hook));
 }
 
 inline context* context::sleep_traits::owner(detail::tree_hook* h) noexcept {
-    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, sleep_hook_));
+    return reinterpret_cast<context*>(reinterpret_cast<char*>(h) - offsetof(context, m_sleep_hook));
 }
 
 inline context const* context::sleep_traits::owner(detail::tree_hook const* h) noexcept {
     return reinterpret_cast<context const*>(reinterpret_cast<char const*>(h) -
-                                            offsetof(context, sleep_hook_));
+                                            offsetof(context, m_sleep_hook));
 }
 
 #pragma GCC diagnostic pop

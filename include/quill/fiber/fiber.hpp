@@ -48,21 +48,21 @@ public:
 
     template <class StackAlloc, class Fn, class... Args>
     fiber(launch policy, std::allocator_arg_t, StackAlloc&& salloc, Fn&& fn, Args&&... args)
-        : impl_(make_worker_(policy, std::forward<StackAlloc>(salloc), std::forward<Fn>(fn),
-                             std::forward<Args>(args)...),
-                false) {
+        : m_impl(make_worker_(policy, std::forward<StackAlloc>(salloc), std::forward<Fn>(fn),
+                              std::forward<Args>(args)...),
+                 false) {
         start_();
     }
 
     ~fiber();
-    fiber(fiber&& other) noexcept : impl_(std::move(other.impl_)) {}
+    fiber(fiber&& other) noexcept : m_impl(std::move(other.m_impl)) {}
     fiber& operator=(fiber&& other) noexcept;
     fiber(fiber const&) = delete;
     fiber& operator=(fiber const&) = delete;
 
-    bool joinable() const noexcept { return static_cast<bool>(impl_); }
-    id get_id() const noexcept { return impl_ ? impl_->get_id() : id(); }
-    void swap(fiber& other) noexcept { impl_.swap(other.impl_); }
+    bool joinable() const noexcept { return static_cast<bool>(m_impl); }
+    id get_id() const noexcept { return m_impl ? m_impl->get_id() : id(); }
+    void swap(fiber& other) noexcept { m_impl.swap(other.m_impl); }
 
     // Waits for the fiber to end. fiber_error: joining oneself
     // (resource_deadlock_would_occur), an empty handle (invalid_argument).
@@ -81,7 +81,7 @@ private:
             return context::active()->terminate();
         };
         // Two references: the scheduler drops one when the fiber has ended,
-        // the handle the other (adopted by impl_).
+        // the handle the other (adopted by m_impl).
         return detail::make_context_on_stack<context>(std::decay_t<StackAlloc>(salloc),
                                                       std::move(body), std::uint64_t{2},
                                                       context::worker_context, policy);
@@ -89,7 +89,7 @@ private:
 
     void start_();
 
-    detail::intrusive_ptr<context> impl_;
+    detail::intrusive_ptr<context> m_impl;
 };
 
 inline void swap(fiber& a, fiber& b) noexcept {

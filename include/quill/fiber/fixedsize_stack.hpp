@@ -15,20 +15,20 @@ namespace quill::fibers {
 
 class fixedsize_stack {
 public:
-    fixedsize_stack() noexcept : size_(quill::context::stack_traits::default_size()) {}
-    explicit fixedsize_stack(std::size_t size) noexcept : size_(size) {}
+    fixedsize_stack() noexcept : m_size(quill::context::stack_traits::default_size()) {}
+    explicit fixedsize_stack(std::size_t size) noexcept : m_size(size) {}
 
-    std::size_t size() const noexcept { return size_; }
+    std::size_t size() const noexcept { return m_size; }
 
     quill::context::stack_context allocate() const {
-        void* block = detail::take_cached_stack(size_);
+        void* block = detail::take_cached_stack(m_size);
         if (!block)
-            block = std::malloc(size_);
+            block = std::malloc(m_size);
         if (!block)
             throw std::bad_alloc();
         quill::context::stack_context stack;
-        stack.size = size_;
-        stack.sp = static_cast<char*>(block) + size_;
+        stack.size = m_size;
+        stack.sp = static_cast<char*>(block) + m_size;
         return stack;
     }
 
@@ -39,7 +39,7 @@ public:
     }
 
 private:
-    std::size_t size_;
+    std::size_t m_size;
 };
 
 } // namespace quill::fibers

@@ -15,16 +15,17 @@ class fiber_specific_ptr {
 public:
     using element_type = T;
 
-    fiber_specific_ptr() : cleanup_(new default_cleanup()) {}
+    fiber_specific_ptr() : m_cleanup(new default_cleanup()) {}
     // `fn` cleans up instead of delete; null: values are never cleaned up.
-    explicit fiber_specific_ptr(void (*fn)(T*)) : cleanup_(fn ? new custom_cleanup(fn) : nullptr) {}
+    explicit fiber_specific_ptr(void (*fn)(T*))
+        : m_cleanup(fn ? new custom_cleanup(fn) : nullptr) {}
     // Cleans up the calling fiber's value (other fibers keep theirs).
     ~fiber_specific_ptr() {
         // Only a value of its own: an entry for a fiber that never had one
         // would outlive this object's address.
         context* active = context::active();
         if (active && active->get_fss_data(this))
-            active->set_fss_data(this, cleanup_, nullptr, true);
+            active->set_fss_data(this, m_cleanup, nullptr, true);
     }
     fiber_specific_ptr(fiber_specific_ptr const&) = delete;
     fiber_specific_ptr& operator=(fiber_specific_ptr const&) = delete;
@@ -36,13 +37,13 @@ public:
     // Gives up the calling fiber's value without cleaning it up.
     T* release() {
         T* value = get();
-        context::active()->set_fss_data(this, cleanup_, nullptr, false);
+        context::active()->set_fss_data(this, m_cleanup, nullptr, false);
         return value;
     }
     // Replaces the calling fiber's value, cleaning up the old one.
     void reset(T* value = nullptr) {
         if (get() != value)
-            context::active()->set_fss_data(this, cleanup_, value, true);
+            context::active()->set_fss_data(this, m_cleanup, value, true);
     }
 
 private:
@@ -58,7 +59,7 @@ private:
         void (*fn)(T*);
     };
 
-    detail::intrusive_ptr<detail::fss_cleanup_function> cleanup_;
+    detail::intrusive_ptr<detail::fss_cleanup_function> m_cleanup;
 };
 
 } // namespace quill::fibers

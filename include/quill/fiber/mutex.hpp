@@ -5,12 +5,10 @@
 #define QUILL_FIBER_MUTEX_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/fiber/detail/spinlock_ttas.hpp>
-#include <quill/fiber/waker.hpp>
+#include <quill/fiber/detail/mutex_core.hpp>
 
 namespace quill::fibers {
 
-class context;
 class condition_variable;
 
 class QUILL_FIBERS_DECL mutex {
@@ -30,9 +28,7 @@ public:
 private:
     friend class condition_variable;
 
-    detail::spinlock_ttas wait_lock_;
-    wait_queue waiters_;
-    context* owner_ = nullptr;
+    detail::mutex_core m_core;
 };
 
 } // namespace quill::fibers

@@ -15,12 +15,12 @@ class algorithm;
 
 class QUILL_SYMBOL_VISIBLE fiber_properties {
 public:
-    explicit fiber_properties(context* ctx) noexcept : ctx_(ctx) {}
+    explicit fiber_properties(context* ctx) noexcept : m_ctx(ctx) {}
     fiber_properties(fiber_properties const&) noexcept = default;
     fiber_properties& operator=(fiber_properties const&) noexcept = default;
     QUILL_FIBERS_DECL virtual ~fiber_properties();
 
-    void set_algorithm(algo::algorithm* algo) noexcept { algo_ = algo; }
+    void set_algorithm(algo::algorithm* algo) noexcept { m_algo = algo; }
 
 protected:
     // Call after changing a property: a ready fiber is re-sorted at once, any
@@ -28,8 +28,8 @@ protected:
     QUILL_FIBERS_DECL void notify() noexcept;
 
 private:
-    context* ctx_;
-    algo::algorithm* algo_ = nullptr;
+    context* m_ctx;
+    algo::algorithm* m_algo = nullptr;
 };
 
 } // namespace quill::fibers

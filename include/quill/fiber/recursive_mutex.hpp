@@ -4,14 +4,9 @@
 #define QUILL_FIBER_RECURSIVE_MUTEX_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/fiber/detail/spinlock_ttas.hpp>
-#include <quill/fiber/waker.hpp>
-
-#include <cstdint>
+#include <quill/fiber/detail/mutex_core.hpp>
 
 namespace quill::fibers {
-
-class context;
 
 class QUILL_FIBERS_DECL recursive_mutex {
 public:
@@ -25,10 +20,7 @@ public:
     void unlock();
 
 private:
-    detail::spinlock_ttas wait_lock_;
-    wait_queue waiters_;
-    context* owner_ = nullptr;
-    std::uint64_t count_ = 0;
+    detail::recursive_mutex_core m_core;
 };
 
 } // namespace quill::fibers

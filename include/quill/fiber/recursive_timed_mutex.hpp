@@ -3,18 +3,12 @@
 #define QUILL_FIBER_RECURSIVE_TIMED_MUTEX_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/fiber/detail/spinlock_ttas.hpp>
-#include <quill/fiber/operations.hpp>
-#include <quill/fiber/waker.hpp>
-
-#include <chrono>
-#include <cstdint>
+#include <quill/fiber/detail/mutex_core.hpp>
 
 namespace quill::fibers {
 
-class context;
-
-class QUILL_FIBERS_DECL recursive_timed_mutex {
+class QUILL_FIBERS_DECL recursive_timed_mutex
+    : public detail::timed_lock_waits<recursive_timed_mutex> {
 public:
     recursive_timed_mutex() noexcept = default;
     recursive_timed_mutex(recursive_timed_mutex const&) = delete;
@@ -25,22 +19,12 @@ public:
     bool try_lock();
     void unlock();
 
-    template <class Clock, class Duration>
-    bool try_lock_until(std::chrono::time_point<Clock, Duration> const& deadline) {
-        return try_lock_until_(detail::to_steady(deadline));
-    }
-    template <class Rep, class Period>
-    bool try_lock_for(std::chrono::duration<Rep, Period> const& duration) {
-        return try_lock_until_(detail::after(duration));
-    }
-
 private:
+    friend class detail::timed_lock_waits<recursive_timed_mutex>;
+
     bool try_lock_until_(std::chrono::steady_clock::time_point const& deadline);
 
-    detail::spinlock_ttas wait_lock_;
-    wait_queue waiters_;
-    context* owner_ = nullptr;
-    std::uint64_t count_ = 0;
+    detail::recursive_mutex_core m_core;
 };
 
 } // namespace quill::fibers

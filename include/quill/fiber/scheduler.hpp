@@ -41,12 +41,12 @@ public:
     quill::context::fiber dispatch();
     quill::context::fiber terminate(std::unique_lock<detail::spinlock_ttas>& lk, context* ctx);
     // Inline: every frame live across a switch costs a mispredicted return.
-    void yield(context* ctx) { algo_->pick_next()->resume(ctx); }
+    void yield(context* ctx) { m_algo->pick_next()->resume(ctx); }
     bool wait_until(context* ctx, time_point const& deadline);
     bool wait_until(context* ctx, time_point const& deadline,
                     std::unique_lock<detail::spinlock_ttas>& lk, waker&& w);
-    void suspend() { algo_->pick_next()->resume(); }
-    void suspend(std::unique_lock<detail::spinlock_ttas>& lk) { algo_->pick_next()->resume(lk); }
+    void suspend() { m_algo->pick_next()->resume(); }
+    void suspend(std::unique_lock<detail::spinlock_ttas>& lk) { m_algo->pick_next()->resume(lk); }
 
     bool has_ready_fibers() const noexcept;
     void set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept;
@@ -57,15 +57,15 @@ private:
     void sleep2ready_() noexcept;
     static bool sleeps_before_(detail::tree_hook const* a, detail::tree_hook const* b) noexcept;
 
-    detail::spinlock_ttas remote_ready_lock_;
-    detail::intrusive_slist<context, &context::remote_ready_hook_> remote_ready_queue_;
-    detail::intrusive_ptr<algo::algorithm> algo_;
-    detail::ordered_tree sleep_queue_;
-    detail::intrusive_list<context, context::worker_traits> worker_queue_;
-    detail::intrusive_slist<context, &context::terminated_hook_> terminated_queue_;
-    detail::intrusive_ptr<context> dispatcher_ctx_;
-    context* main_ctx_ = nullptr;
-    bool shutdown_ = false;
+    detail::spinlock_ttas m_remote_ready_lock;
+    detail::intrusive_slist<context, &context::m_remote_ready_hook> m_remote_ready_queue;
+    detail::intrusive_ptr<algo::algorithm> m_algo;
+    detail::ordered_tree m_sleep_queue;
+    detail::intrusive_list<context, context::worker_traits> m_worker_queue;
+    detail::intrusive_slist<context, &context::m_terminated_hook> m_terminated_queue;
+    detail::intrusive_ptr<context> m_dispatcher_ctx;
+    context* m_main_ctx = nullptr;
+    bool m_shutdown = false;
 };
 
 } // namespace quill::fibers

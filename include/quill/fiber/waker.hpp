@@ -27,14 +27,14 @@ class context;
 class QUILL_FIBERS_DECL waker {
 public:
     waker() noexcept = default;
-    waker(context* ctx, std::uint64_t epoch) noexcept : ctx_(ctx), epoch_(epoch) {}
+    waker(context* ctx, std::uint64_t epoch) noexcept : m_ctx(ctx), m_epoch(epoch) {}
 
     // Makes the fiber ready if this ticket is still current; true if it was.
     bool wake() const noexcept;
 
 private:
-    context* ctx_ = nullptr;
-    std::uint64_t epoch_ = 0;
+    context* m_ctx = nullptr;
+    std::uint64_t m_epoch = 0;
 };
 
 class QUILL_FIBERS_DECL waker_with_hook : public waker {
@@ -51,18 +51,18 @@ public:
         return *this;
     }
 
-    bool is_linked() const noexcept { return next_ != nullptr && next_ != this; }
+    bool is_linked() const noexcept { return m_next != nullptr && m_next != this; }
 
 private:
     friend class wait_queue;
-    waker_with_hook* next_ = nullptr;
+    waker_with_hook* m_next = nullptr;
 };
 
 class QUILL_FIBERS_DECL wait_queue {
 public:
     using time_point = std::chrono::steady_clock::time_point;
 
-    wait_queue() noexcept { first_ = last_ = sentinel_(); }
+    wait_queue() noexcept { m_first = m_last = sentinel_(); }
     wait_queue(wait_queue&& other) noexcept;
     wait_queue& operator=(wait_queue&& other) noexcept;
     ~wait_queue();
@@ -90,8 +90,8 @@ private:
     void remove_(waker_with_hook* entry) noexcept;
     void take_all_(wait_queue& from) noexcept;
 
-    waker_with_hook* first_;
-    waker_with_hook* last_;
+    waker_with_hook* m_first;
+    waker_with_hook* m_last;
 };
 
 } // namespace quill::fibers

@@ -3,7 +3,7 @@
 #ifndef QUILL_SRC_FIBER_DETAIL_SWITCHING_HPP
 #define QUILL_SRC_FIBER_DETAIL_SWITCHING_HPP
 
-#include "switch_annotations.hpp"
+#include "fiber/detail/switch_annotations.hpp"
 
 #include <quill/context/fcontext.hpp>
 #include <quill/fiber/detail/continuation.hpp>
@@ -20,18 +20,18 @@ using quill::context::fcontext_transfer;
 struct continuation_access {
     static fcontext_t take(quill::context::fiber& c, switch_identity*& identity) noexcept {
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
-        identity = std::exchange(c.identity_, nullptr);
+        identity = std::exchange(c.m_identity, nullptr);
 #else
         identity = nullptr;
 #endif
-        return std::exchange(c.fctx_, nullptr);
+        return std::exchange(c.m_fctx, nullptr);
     }
     static quill::context::fiber make(fcontext_t handle,
                                       [[maybe_unused]] switch_identity* identity) noexcept {
         quill::context::fiber c;
-        c.fctx_ = handle;
+        c.m_fctx = handle;
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
-        c.identity_ = handle ? identity : nullptr;
+        c.m_identity = handle ? identity : nullptr;
 #endif
         return c;
     }

@@ -37,15 +37,15 @@ public:
     virtual void notify() = 0;
 
     friend void intrusive_ptr_add_ref(algorithm* a) noexcept {
-        a->use_count_.fetch_add(1, std::memory_order_relaxed);
+        a->m_use_count.fetch_add(1, std::memory_order_relaxed);
     }
     friend void intrusive_ptr_release(algorithm* a) noexcept {
-        if (a->use_count_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (a->m_use_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete a;
     }
 
 private:
-    std::atomic<std::uint64_t> use_count_{0};
+    std::atomic<std::uint64_t> m_use_count{0};
 };
 
 // An algorithm that reads per-fiber properties.

@@ -24,10 +24,10 @@ public:
     void notify() override;
 
 private:
-    detail::intrusive_list<context, context::ready_traits> rqueue_;
-    std::mutex mtx_;
-    std::condition_variable cnd_;
-    bool flag_ = false;
+    detail::intrusive_list<context, context::ready_traits> m_rqueue;
+    std::mutex m_mtx;
+    std::condition_variable m_cnd;
+    bool m_flag = false;
 };
 
 } // namespace quill::fibers::algo

@@ -33,11 +33,11 @@ private:
     static std::deque<context*> rqueue_;
     static std::mutex rqueue_mtx_;
 
-    detail::intrusive_list<context, context::ready_traits> local_queue_;
-    std::mutex mtx_;
-    std::condition_variable cnd_;
-    bool flag_ = false;
-    bool suspend_ = false;
+    detail::intrusive_list<context, context::ready_traits> m_local_queue;
+    std::mutex m_mtx;
+    std::condition_variable m_cnd;
+    bool m_flag = false;
+    bool m_suspend = false;
 };
 
 } // namespace quill::fibers::algo

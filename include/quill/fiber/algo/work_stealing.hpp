@@ -54,27 +54,27 @@ private:
         bool empty() const noexcept;
 
     private:
-        bool empty_() const noexcept { return cidx_ == pidx_; }
-        bool full_() const noexcept { return (pidx_ + 1) % capacity_ == cidx_; }
+        bool empty_() const noexcept { return m_cidx == m_pidx; }
+        bool full_() const noexcept { return (m_pidx + 1) % m_capacity == m_cidx; }
         void grow_();
 
-        mutable detail::spinlock_ttas lock_;
-        std::size_t pidx_ = 0;
-        std::size_t cidx_ = 0;
-        std::size_t capacity_ = 4096;
-        context** slots_;
+        mutable detail::spinlock_ttas m_lock;
+        std::size_t m_pidx = 0;
+        std::size_t m_cidx = 0;
+        std::size_t m_capacity = 4096;
+        context** m_slots;
     };
 
     static std::atomic<std::uint32_t> counter_;
     static std::vector<detail::intrusive_ptr<work_stealing>> schedulers_;
 
-    std::uint32_t id_;
-    std::uint32_t thread_count_;
-    ready_ring rqueue_;
-    std::mutex mtx_;
-    std::condition_variable cnd_;
-    bool flag_ = false;
-    bool suspend_;
+    std::uint32_t m_id;
+    std::uint32_t m_thread_count;
+    ready_ring m_rqueue;
+    std::mutex m_mtx;
+    std::condition_variable m_cnd;
+    bool m_flag = false;
+    bool m_suspend;
 };
 
 } // namespace quill::fibers::algo

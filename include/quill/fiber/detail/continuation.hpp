@@ -55,15 +55,15 @@ class QUILL_FIBERS_DECL fiber {
 public:
     fiber() noexcept = default;
     ~fiber() {
-        if (fctx_)
+        if (m_fctx)
             unwind_();
     }
 
     fiber(fiber&& other) noexcept
-        : fctx_(std::exchange(other.fctx_, nullptr))
+        : m_fctx(std::exchange(other.m_fctx, nullptr))
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
           ,
-          identity_(std::exchange(other.identity_, nullptr))
+          m_identity(std::exchange(other.m_identity, nullptr))
 #endif
     {
     }
@@ -81,16 +81,16 @@ public:
     fiber resume() &&;
 
     explicit operator bool() const noexcept {
-        return fctx_ != nullptr;
+        return m_fctx != nullptr;
     }
     bool operator!() const noexcept {
-        return fctx_ == nullptr;
+        return m_fctx == nullptr;
     }
 
     void swap(fiber& other) noexcept {
-        std::swap(fctx_, other.fctx_);
+        std::swap(m_fctx, other.m_fctx);
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
-        std::swap(identity_, other.identity_);
+        std::swap(m_identity, other.m_identity);
 #endif
     }
 
@@ -99,9 +99,9 @@ private:
 
     void unwind_() noexcept;
 
-    fcontext_t fctx_ = nullptr;
+    fcontext_t m_fctx = nullptr;
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
-    ::quill::fibers::detail::switch_identity* identity_ = nullptr;
+    ::quill::fibers::detail::switch_identity* m_identity = nullptr;
 #endif
 };
 

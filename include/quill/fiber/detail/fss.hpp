@@ -19,15 +19,15 @@ public:
     virtual void operator()(void* data) = 0;
 
     friend void intrusive_ptr_add_ref(fss_cleanup_function* f) noexcept {
-        f->use_count_.fetch_add(1, std::memory_order_relaxed);
+        f->m_use_count.fetch_add(1, std::memory_order_relaxed);
     }
     friend void intrusive_ptr_release(fss_cleanup_function* f) noexcept {
-        if (f->use_count_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        if (f->m_use_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
             delete f;
     }
 
 private:
-    std::atomic<std::uint64_t> use_count_{0};
+    std::atomic<std::uint64_t> m_use_count{0};
 };
 
 } // namespace quill::fibers::detail

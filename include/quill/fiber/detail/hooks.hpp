@@ -28,37 +28,37 @@ struct list_hook {
 template <class T, class Traits>
 class intrusive_list {
 public:
-    intrusive_list() noexcept { root_.next = root_.prev = &root_; }
+    intrusive_list() noexcept { m_root.next = m_root.prev = &m_root; }
     intrusive_list(intrusive_list const&) = delete;
     intrusive_list& operator=(intrusive_list const&) = delete;
     ~intrusive_list() { clear(); }
 
-    bool empty() const noexcept { return root_.next == &root_; }
-    T* front() const noexcept { return empty() ? nullptr : Traits::owner(root_.next); }
+    bool empty() const noexcept { return m_root.next == &m_root; }
+    T* front() const noexcept { return empty() ? nullptr : Traits::owner(m_root.next); }
 
     void push_back(T* element) noexcept {
         list_hook* h = Traits::hook(element);
-        h->prev = root_.prev;
-        h->next = &root_;
-        root_.prev->next = h;
-        root_.prev = h;
+        h->prev = m_root.prev;
+        h->next = &m_root;
+        m_root.prev->next = h;
+        m_root.prev = h;
     }
     // Unlinks and returns the first element, or null.
     T* pop_front() noexcept {
         if (empty())
             return nullptr;
-        list_hook* h = root_.next;
+        list_hook* h = m_root.next;
         h->unlink();
         return Traits::owner(h);
     }
     // Unlinks every element (without touching the elements otherwise).
     void clear() noexcept {
         while (!empty())
-            root_.next->unlink();
+            m_root.next->unlink();
     }
 
 private:
-    list_hook root_;
+    list_hook m_root;
 };
 
 // Singly linked FIFO with a tail pointer and a count, linked through a pointer
@@ -77,34 +77,34 @@ public:
         return reinterpret_cast<T*>(&marker);
     }
 
-    bool empty() const noexcept { return head_ == nullptr; }
-    std::size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return m_head == nullptr; }
+    std::size_t size() const noexcept { return m_size; }
 
     void push_back(T* element) noexcept {
         element->*Link = end_marker();
-        if (tail_)
-            tail_->*Link = element;
+        if (m_tail)
+            m_tail->*Link = element;
         else
-            head_ = element;
-        tail_ = element;
-        ++size_;
+            m_head = element;
+        m_tail = element;
+        ++m_size;
     }
     T* pop_front() noexcept {
-        T* element = head_;
+        T* element = m_head;
         if (!element)
             return nullptr;
         T* next = element->*Link;
-        head_ = next == end_marker() ? nullptr : next;
-        if (!head_)
-            tail_ = nullptr;
+        m_head = next == end_marker() ? nullptr : next;
+        if (!m_head)
+            m_tail = nullptr;
         element->*Link = nullptr;
-        --size_;
+        --m_size;
         return element;
     }
     void swap(intrusive_slist& other) noexcept {
-        std::swap(head_, other.head_);
-        std::swap(tail_, other.tail_);
-        std::swap(size_, other.size_);
+        std::swap(m_head, other.m_head);
+        std::swap(m_tail, other.m_tail);
+        std::swap(m_size, other.m_size);
     }
     void clear() noexcept {
         while (pop_front()) {
@@ -112,9 +112,9 @@ public:
     }
 
 private:
-    T* head_ = nullptr;
-    T* tail_ = nullptr;
-    std::size_t size_ = 0;
+    T* m_head = nullptr;
+    T* m_tail = nullptr;
+    std::size_t m_size = 0;
 };
 
 // Node of the ordered tree that keeps sleeping contexts (a red-black tree).

@@ -14,12 +14,12 @@ class QUILL_FIBERS_DECL ordered_tree {
 public:
     using before_fn = bool (*)(tree_hook const* a, tree_hook const* b) noexcept;
 
-    ordered_tree() noexcept { header_.colour = tree_hook::header; }
+    ordered_tree() noexcept { m_header.colour = tree_hook::header; }
     ordered_tree(ordered_tree const&) = delete;
     ordered_tree& operator=(ordered_tree const&) = delete;
     ~ordered_tree() { clear(); }
 
-    bool empty() const noexcept { return header_.parent == nullptr; }
+    bool empty() const noexcept { return m_header.parent == nullptr; }
     // The least node, or null.
     tree_hook* first() const noexcept;
     void insert(tree_hook* node, before_fn before) noexcept;
@@ -29,7 +29,7 @@ public:
     void clear() noexcept;
 
 private:
-    tree_hook header_;
+    tree_hook m_header;
 };
 
 } // namespace quill::fibers::detail

@@ -21,16 +21,16 @@ public:
 
     void lock() noexcept {
         // Uncontended: one read, one exchange.
-        if (state_.load(std::memory_order_relaxed) == unlocked &&
-            state_.exchange(locked, std::memory_order_acquire) == unlocked)
+        if (m_state.load(std::memory_order_relaxed) == unlocked &&
+            m_state.exchange(locked, std::memory_order_acquire) == unlocked)
             return;
         lock_contended_();
     }
     bool try_lock() noexcept {
-        return state_.load(std::memory_order_relaxed) == unlocked &&
-               state_.exchange(locked, std::memory_order_acquire) == unlocked;
+        return m_state.load(std::memory_order_relaxed) == unlocked &&
+               m_state.exchange(locked, std::memory_order_acquire) == unlocked;
     }
-    void unlock() noexcept { state_.store(unlocked, std::memory_order_release); }
+    void unlock() noexcept { m_state.store(unlocked, std::memory_order_release); }
 
 private:
     static constexpr std::uint32_t unlocked = 1;
@@ -38,7 +38,7 @@ private:
 
     void lock_contended_() noexcept;
 
-    std::atomic<std::uint32_t> state_{unlocked};
+    std::atomic<std::uint32_t> m_state{unlocked};
 };
 
 } // namespace quill::fibers::detail

@@ -10,7 +10,7 @@
  * switch the same rules describe the resumed context's frame, which has the
  * same layout.
  */
-#include "fcontext_frame.h"
+#include "context/platform/posix/fcontext_frame.h"
 
 .macro SAVE_CONTEXT
     leaq -FCONTEXT_FRAME_SIZE(%rsp), %rsp

@@ -1,2 +1,2 @@
 // Compiles the frame's layout checks into every build of the library.
-#include "saved_frame.hpp"
+#include "context/platform/posix/saved_frame.hpp"

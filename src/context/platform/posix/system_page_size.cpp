@@ -1,4 +1,4 @@
-#include "../system_page_size.hpp"
+#include "context/platform/system_page_size.hpp"
 
 #include <unistd.h>
 

@@ -17,7 +17,7 @@
  * Each suspending call keeps its RCX in the frame; the resuming side writes
  * {from, data} there and returns it as its own result address.
  */
-#include "fcontext_frame.h"
+#include "context/platform/win32/fcontext_frame.h"
 
 /* Saves the callee-saved state into a frame reserved below the return
  * address; the unwind information describes this prologue, which is the same

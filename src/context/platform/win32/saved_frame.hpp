@@ -3,7 +3,7 @@
 #ifndef QUILL_SRC_CONTEXT_PLATFORM_WIN32_SAVED_FRAME_HPP
 #define QUILL_SRC_CONTEXT_PLATFORM_WIN32_SAVED_FRAME_HPP
 
-#include "fcontext_frame.h"
+#include "context/platform/win32/fcontext_frame.h"
 
 #include <cstddef>
 #include <cstdint>

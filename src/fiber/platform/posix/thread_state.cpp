@@ -1,7 +1,7 @@
 // POSIX: a thread-local object whose destructor runs the exit hook; the C++
 // run-time destroys thread-locals in reverse order of construction, so the
 // library's state outlives what fibers create later.
-#include "../../detail/thread_state.hpp"
+#include "fiber/detail/thread_state.hpp"
 
 namespace quill::fibers::detail {
 

@@ -1,4 +1,4 @@
-#include "../../detail/sleep_zero.hpp"
+#include "fiber/detail/sleep_zero.hpp"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // thread-exit hook runs, so the state lives in a system TLS slot and the exit
 // hook is a fiber-local storage callback, which the system calls on the
 // exiting thread.
-#include "../../detail/thread_state.hpp"
+#include "fiber/detail/thread_state.hpp"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
 // Everything of the fiber library.
-#ifndef QUILL_FIBER_ALL_HPP
-#define QUILL_FIBER_ALL_HPP
+#ifndef QUILL_FIBER_HPP
+#define QUILL_FIBER_HPP
 
 #include <quill/fiber/algo/algorithm.hpp>
 #include <quill/fiber/algo/algorithm_with_properties.hpp>

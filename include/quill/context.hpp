@@ -1,6 +1,6 @@
 // Everything of the context library.
-#ifndef QUILL_CONTEXT_ALL_HPP
-#define QUILL_CONTEXT_ALL_HPP
+#ifndef QUILL_CONTEXT_HPP
+#define QUILL_CONTEXT_HPP
 
 #include <quill/context/fcontext.hpp>
 #include <quill/context/stack_context.hpp>
