@@ -308,6 +308,7 @@ void init(bool (*init_func)(), int argc, char** argv) {
     framework_state& s = framework_state::instance();
 
     runtime_config::init(argc, argv);
+    impl::log_setup_started();
     impl::setup_loggers();
 
     results_reporter::set_level(
@@ -353,6 +354,7 @@ void init(bool (*init_func)(), int argc, char** argv) {
 void shutdown() {
     framework_state& s = framework_state::instance();
 
+    impl::finish_unstarted_logs();
     impl::release_log_sinks();
     s.report_stream.open_sink("stderr");
 

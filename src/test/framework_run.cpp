@@ -70,6 +70,9 @@ public:
 
     error_level execute_unit(unit_id id, std::uint32_t budget) {
         test_unit const& u = get(id, type_any);
+        // Checks made in the notifications and preconditions of u count
+        // against u.
+        current_unit_scope const unit_scope(m_state, u.id);
 
         if (!u.is_enabled()) {
             m_state.notify_ascending(

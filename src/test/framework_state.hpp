@@ -29,6 +29,9 @@ void log_framework_message(lazy_ostream const& text);
 
 // Registers the progress display when the parameters ask for it.
 void start_progress_monitor();
+// The log dispatcher's side of a set-up that never reaches a run.
+void log_setup_started();
+void finish_unstarted_logs();
 
 struct context_entry {
     std::string text;
@@ -162,6 +165,15 @@ private:
 inline void drop_transient_contexts(framework_state& s) {
     if (!s.contexts.empty())
         std::erase_if(s.contexts, [](context_entry const& e) { return !e.sticky; });
+}
+
+// The unit a check belongs to: the current one, or the master suite while no
+// unit is current (a notification outside every unit, say), so that such a
+// check is logged and counted like any other. Null before any unit exists.
+inline test_unit const* unit_of_checks(framework_state const& s) {
+    if (test_unit* tu = s.registry.find(s.current_unit))
+        return tu;
+    return s.master;
 }
 
 // Restores the current unit when it goes out of scope.

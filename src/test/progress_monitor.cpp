@@ -28,12 +28,19 @@ public:
 
     std::uint32_t count() const noexcept { return m_count; }
 
+    // The run is over: the cases a critical error kept from running will not
+    // come, so the bar is filled up and its line ended.
+    void complete() { advance(m_expected - m_count); }
+    bool done() const noexcept { return m_count >= m_expected; }
+
     // Advancing by nothing (a skipped unit without enabled cases) writes
     // nothing, or a full bar would grow past the scale.
     void advance(std::uint32_t n) {
-        if (n == 0)
+        if (n == 0 || m_count >= m_expected)
             return;
-        m_count += n;
+        // The bar never grows past the scale, whatever is reported (an abort
+        // counts the cases done so far once more).
+        m_count = n < m_expected - m_count ? m_count + n : m_expected;
         if (m_count < m_next_threshold)
             return;
         // Whole-number arithmetic: 100 * (29 / 50.0) is 57.999..., which would
@@ -111,6 +118,14 @@ void progress_monitor_t::test_aborted() {
     magenta_scope const color(s);
     if (s.display)
         s.display->advance(s.display->count());
+}
+
+void progress_monitor_t::test_finish() {
+    progress_monitor_state& s = state();
+    if (!s.display || s.display->done())
+        return;
+    magenta_scope const color(s);
+    s.display->complete();
 }
 
 void progress_monitor_t::test_unit_finish(test_unit const& tu, unsigned long) {

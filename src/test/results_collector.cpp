@@ -55,9 +55,28 @@ namespace {
 // ids far beyond anything seen so far go to a map.
 class results_store {
 public:
-    test_results& operator[](unit_id id) {
+    test_results& operator[](unit_id id) { return entry(id).results; }
+    void erase(unit_id id) { entry(id) = record(); }
+    // Pending: enabled when the run started, and neither started nor skipped
+    // since.
+    bool pending(unit_id id) { return entry(id).pending; }
+    void set_pending(unit_id id, bool on) { entry(id).pending = on; }
+    // A dense record is the record of its id for good; a sparse one is
+    // replaced once the dense records grow up to its id.
+    bool is_dense(unit_id id) const noexcept {
         bool const suite = id < first_case_id;
-        std::deque<test_results>& dense = suite ? m_suites : m_cases;
+        return (suite ? id : id - first_case_id) < (suite ? m_suites : m_cases).size();
+    }
+
+private:
+    struct record {
+        test_results results;
+        bool pending = false;
+    };
+
+    record& entry(unit_id id) {
+        bool const suite = id < first_case_id;
+        std::deque<record>& dense = suite ? m_suites : m_cases;
         std::size_t const index = suite ? id : id - first_case_id;
         if (index < dense.size())
             return dense[index];
@@ -67,20 +86,12 @@ public:
         }
         return m_sparse[id];
     }
-    void erase(unit_id id) { (*this)[id].clear(); }
-    // A dense record is the record of its id for good; a sparse one is
-    // replaced once the dense records grow up to its id.
-    bool is_dense(unit_id id) const noexcept {
-        bool const suite = id < first_case_id;
-        return (suite ? id : id - first_case_id) < (suite ? m_suites : m_cases).size();
-    }
 
-private:
     // Growth beyond the largest record so far that stays dense.
     static constexpr std::size_t dense_slack = 1u << 20;
-    std::deque<test_results> m_suites;
-    std::deque<test_results> m_cases;
-    std::map<unit_id, test_results> m_sparse;
+    std::deque<record> m_suites;
+    std::deque<record> m_cases;
+    std::map<unit_id, record> m_sparse;
 };
 
 results_store& store() {
@@ -88,14 +99,34 @@ results_store& store() {
     return s;
 }
 
+// A unit that is to run starts as aborted: if the run never reaches it (a
+// fixture above it failed, a critical error stopped the walk), that is what
+// it stays.
 class clear_subtree_result : public test_tree_visitor {
 public:
     using test_tree_visitor::visit;
     bool visit(test_unit const& tu) override {
-        store().erase(tu.id);
+        results_store& records = store();
+        records.erase(tu.id);
+        records[tu.id].is_aborted = true;
+        records.set_pending(tu.id, true);
         return true;
     }
 };
+
+// Below a skipped suite every unit is skipped too.
+class skip_subtree : public test_tree_visitor {
+public:
+    using test_tree_visitor::visit;
+    bool visit(test_unit const& tu) override {
+        results_store& records = store();
+        records.erase(tu.id);
+        records[tu.id].is_skipped = true;
+        return true;
+    }
+};
+
+void summarize_suite(test_unit const& ts);
 
 // Sums the records below a suite into the suite's record.
 class results_collect_helper : public test_tree_visitor {
@@ -104,7 +135,9 @@ public:
 
     using test_tree_visitor::visit;
     void visit(test_case const& tc) override {
+        store().set_pending(tc.id, false);
         test_results const& tr = store()[tc.id];
+        m_allowance += tr.expected_failures;
         m_tr += tr;
         if (tr.skipped()) {
             if (tr.timed_out())
@@ -131,7 +164,13 @@ public:
     bool test_suite_start(test_suite const& ts) override {
         if (&ts == &m_ts)
             return true;
+        // A suite the run never reached has no sum of its own yet.
+        if (store().pending(ts.id)) {
+            summarize_suite(ts);
+            store().set_pending(ts.id, false);
+        }
         test_results const& tr = store()[ts.id];
+        m_allowance += tr.expected_failures;
         m_tr += tr;
         ++m_tr.test_suites;
         if (tr.timed_out())
@@ -139,10 +178,28 @@ public:
         return false;
     }
 
+    // The allowance of the units below that ran.
+    std::uint32_t allowance() const noexcept { return m_allowance; }
+
 private:
     test_results& m_tr;
     test_unit const& m_ts;
+    std::uint32_t m_allowance = 0;
 };
+
+// A suite's allowance is its own declared part and what its children that
+// ran bring: a unit that never runs cannot absorb a failure elsewhere.
+void summarize_suite(test_unit const& ts) {
+    test_results& tr = store()[ts.id];
+    results_collect_helper collector(tr, ts);
+    traverse_test_tree(ts.id, collector, true);
+    std::uint32_t declared_below = 0;
+    for (unit_id child : static_cast<test_suite const&>(ts).children)
+        declared_below += framework::get(child, type_any).expected_failures;
+    std::uint32_t const own =
+        ts.expected_failures > declared_below ? ts.expected_failures - declared_below : 0;
+    store()[ts.id].expected_failures = own + collector.allowance();
+}
 
 // Writes a unit's full name only when a logger takes the entry.
 struct full_name_of {
@@ -174,16 +231,22 @@ void results_collector_t::test_start(unsigned long, unit_id root_id) {
 }
 
 void results_collector_t::test_unit_start(test_unit const& tu) {
-    test_results& tr = store()[tu.id];
-    tr.clear();
+    results_store& records = store();
+    test_results& tr = records[tu.id];
+    // What was counted for the unit since the run started stays (a check in
+    // an observer notified before this one); a record of an earlier run goes.
+    if (records.pending(tu.id))
+        tr.is_aborted = false;
+    else
+        tr.clear();
+    records.set_pending(tu.id, false);
     tr.expected_failures = tu.expected_failures;
 }
 
 void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
     test_results& tr = store()[tu.id];
     if (tu.type == type_suite) {
-        results_collect_helper collector(tr, tu);
-        traverse_test_tree(tu.id, collector, true);
+        summarize_suite(tu);
     } else if (!tr.aborted()) {
         if (tr.assertions_failed < tr.expected_failures)
             log_case_message(tu, " has fewer failures than expected");
@@ -196,8 +259,22 @@ void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long el
 }
 
 void results_collector_t::test_unit_skipped(test_unit const& tu, cstring) {
-    test_results& tr = store()[tu.id];
+    results_store& records = store();
+    bool const pending = records.pending(tu.id);
+    test_results kept = records[tu.id];
+    if (tu.type == type_suite) {
+        skip_subtree skipper;
+        traverse_test_tree(tu.id, skipper, true);
+    }
+    test_results& tr = records[tu.id];
     tr.clear();
+    // Checks counted for the unit in this run (in its precondition, say) stay.
+    if (pending) {
+        tr.assertions_passed = kept.assertions_passed;
+        tr.assertions_failed = kept.assertions_failed;
+        tr.warnings_failed = kept.warnings_failed;
+    }
+    records.set_pending(tu.id, false);
     tr.is_skipped = true;
     if (tu.type == type_suite) {
         test_case_counter counter(true);
@@ -217,7 +294,11 @@ void results_collector_t::test_unit_aborted(test_unit const& tu) {
 // Dense records never move nor go away (erasing one only clears it), so the
 // record of the last unit seen can be kept for the next notification.
 inline test_results& results_collector_t::current_record() {
-    unit_id const id = framework::impl::framework_state::instance().current_unit;
+    framework::impl::framework_state const& state = framework::impl::framework_state::instance();
+    unit_id id = state.current_unit;
+    // Without a current unit a check counts against the master suite.
+    if (id == invalid_unit_id && state.master != nullptr)
+        id = state.master->id;
     if (m_current_record != nullptr && id == m_current_id)
         return *m_current_record;
     results_store& records = store();

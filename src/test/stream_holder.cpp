@@ -1,8 +1,46 @@
 #include <quill/test/unit_test_parameters.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
+#include <string>
 
 namespace quill::unit_test::runtime_config {
+
+namespace {
+
+bool& lost_flag() {
+    static bool lost = false;
+    return lost;
+}
+
+// One line naming the sink and the reason; the module's result code shows it
+// too (see unit_test_main).
+void report_loss(std::string const& name, char const* what, int error) {
+    lost_flag() = true;
+    std::cerr << "Quill.Test: " << what << " '" << name
+              << "': " << (error != 0 ? std::strerror(error) : "write error") << std::endl;
+}
+
+} // namespace
+
+stream_holder::callback_cleaner::~callback_cleaner() {
+    if (m_cleaner_callback)
+        m_cleaner_callback();
+    if (!m_file.is_open())
+        return;
+    errno = 0;
+    m_file.flush();
+    int const error = errno;
+    bool const failed = m_file.fail();
+    m_file.close();
+    if (failed || m_file.fail())
+        report_loss(m_name, "output lost, cannot write sink", error);
+}
+
+bool stream_holder::output_lost() noexcept {
+    return lost_flag();
+}
 
 void stream_holder::open_sink(cstring name, function<void()> const& cleaner_callback) {
     if (name.empty())
@@ -16,8 +54,12 @@ void stream_holder::open_sink(cstring name, function<void()> const& cleaner_call
         return;
     }
     auto cleaner = std::make_shared<callback_cleaner>(cleaner_callback);
-    // A file that cannot be opened leaves the stream failed: its output is lost.
-    cleaner->m_file.open(name.str(), std::ios::out | std::ios::trunc);
+    cleaner->m_name = name.str();
+    errno = 0;
+    cleaner->m_file.open(cleaner->m_name, std::ios::out | std::ios::trunc);
+    // The stream stays failed, and what goes to it is lost: say so now.
+    if (!cleaner->m_file.is_open())
+        report_loss(cleaner->m_name, "cannot open sink", errno);
     m_cleaner = std::move(cleaner);
     m_stream = &m_cleaner->m_file;
 }

@@ -308,7 +308,8 @@ bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_
         return false;
     case tl_require:
         tell(unit_test::assertion_failed);
-        framework::test_unit_aborted(framework::current_test_unit());
+        if (unit_test::test_unit const* tu = unit_test::framework::impl::unit_of_checks(state))
+            framework::test_unit_aborted(*tu);
         throw execution_aborted();
     }
     return false;

@@ -128,6 +128,7 @@ void unit_test_log_t::test_start(unsigned long test_cases_amount, unit_id) {
     configure();
     bool const build_info = parameter_flag(runtime_config::qtrt_build_info, false);
     log_dispatch_state& s = state();
+    s.m_run_started = true;
     for (std::size_t i : s.m_active) {
         logger_slot& slot = s.m_slots[i];
         slot.m_formatter->log_start(*slot.m_stream, test_cases_amount);
@@ -396,5 +397,30 @@ entry_value_collector const& entry_value_collector::operator<<(cstring value) co
 }
 
 } // namespace ut_detail
+
+namespace framework::impl {
+
+void log_setup_started() {
+    state().m_run_started = false;
+}
+
+// A JUnit document is what CI servers read: when the set-up failed before a
+// run started (the initialisation function, an empty tree or a filter that
+// matches nothing), it is the fallback document rather than an empty file.
+void finish_unstarted_logs() {
+    log_dispatch_state& s = state();
+    if (s.m_run_started)
+        return;
+    s.m_run_started = true;
+    for (logger_slot& slot : s.m_slots) {
+        if (!slot.m_enabled || slot.m_format != format_junit)
+            continue;
+        slot.m_formatter->log_start(*slot.m_stream, 0);
+        slot.m_formatter->log_finish(*slot.m_stream);
+        slot.m_stream->flush();
+    }
+}
+
+} // namespace framework::impl
 
 } // namespace quill::unit_test

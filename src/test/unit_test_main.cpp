@@ -60,6 +60,14 @@ int list_or_run() {
     return results_collector_t::instance().results(master.id).result_code();
 }
 
+bool result_code_wanted() {
+    try {
+        return runtime_config::get<bool>(runtime_config::qtrt_result_code);
+    } catch (...) {
+        return true;
+    }
+}
+
 void report_error(char const* head, char const* text) {
     results_reporter::get_stream() << head << text << std::endl;
 }
@@ -92,6 +100,10 @@ int unit_test_main(init_unit_test_func init_func, int argc, char** argv) {
     } catch (...) {
         std::cerr << "Quill.Test shutdown exception caught" << std::endl;
     }
+    // A log or report that could not be written is not a success.
+    if (result == code_success && runtime_config::stream_holder::output_lost() &&
+        result_code_wanted())
+        result = code_exception_failure;
     return result;
 }
 

@@ -4,6 +4,8 @@
 #include <quill/test/unit_test_monitor.hpp>
 #include <quill/test/unit_test_parameters.hpp>
 
+#include "test/framework_state.hpp"
+
 namespace quill::unit_test {
 
 unit_test_monitor_t& unit_test_monitor_t::instance() {
@@ -25,7 +27,9 @@ unit_test_monitor_t::execute_and_translate(function<void()> const& func, unsigne
         vexecute(func);
     } catch (execution_exception const& ex) {
         framework::exception_caught(ex);
-        framework::test_unit_aborted(framework::current_test_unit());
+        if (test_unit const* tu =
+                framework::impl::unit_of_checks(framework::impl::framework_state::instance()))
+            framework::test_unit_aborted(*tu);
         switch (ex.failure()) {
         case execution_exception::no_error:
             return run_ok;

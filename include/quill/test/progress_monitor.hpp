@@ -19,6 +19,7 @@ public:
     progress_monitor_t& operator=(progress_monitor_t const&) = delete;
 
     void test_start(unsigned long case_count, unit_id root_id) override;
+    void test_finish() override;
     void test_aborted() override;
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override;
     using test_observer::test_unit_skipped;

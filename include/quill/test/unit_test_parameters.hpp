@@ -72,19 +72,17 @@ QUILL_TEST_DECL bool save_pattern();
 // is closed, after the reset action has run, when the holder opens another
 // sink or is destroyed.
 struct QUILL_TEST_DECL stream_holder {
-    struct callback_cleaner {
+    struct QUILL_TEST_DECL callback_cleaner {
         explicit callback_cleaner(function<void()> cleaner_callback)
             : m_cleaner_callback(std::move(cleaner_callback)) {}
         callback_cleaner(callback_cleaner const&) = delete;
         callback_cleaner& operator=(callback_cleaner const&) = delete;
-        ~callback_cleaner() {
-            if (m_cleaner_callback)
-                m_cleaner_callback();
-            m_file.close();
-        }
+        // Closes the file; output that could not be written is reported.
+        ~callback_cleaner();
 
         function<void()> m_cleaner_callback;
         std::ofstream m_file;
+        std::string m_name;
     };
 
     explicit stream_holder(std::ostream& default_stream = std::cout) : m_stream(&default_stream) {}
@@ -92,6 +90,10 @@ struct QUILL_TEST_DECL stream_holder {
     void open_sink(cstring stream_name, function<void()> const& cleaner_callback = {});
 
     std::ostream& current_stream() const { return *m_stream; }
+
+    // Whether a sink could not be opened or written in this process; each
+    // such loss is reported on the standard error stream when it is found.
+    static bool output_lost() noexcept;
 
 private:
     std::shared_ptr<callback_cleaner> m_cleaner;

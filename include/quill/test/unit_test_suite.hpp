@@ -13,8 +13,13 @@
 #include <quill/test/tree/auto_registration.hpp>
 #include <quill/test/tree/decorator.hpp>
 #include <quill/test/tree/fixture.hpp>
+#include <quill/test/tree/fixture_access.hpp>
 #include <quill/test/tree/global_fixture.hpp>
 #include <quill/test/tree/test_unit.hpp>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
 
 #define QUILL_TEST_JOIN_IMPL(a, b) a##b
 #define QUILL_TEST_JOIN(a, b) QUILL_TEST_JOIN_IMPL(a, b)
@@ -49,22 +54,22 @@
     }
 
 // Test cases. The fixture form runs the body as a member function of a class
-// derived from the fixture, which is built before the body and destroyed after.
+// derived from the fixture. The object is the case's own fixture: built and
+// set up before the body, torn down and destroyed after it however the body
+// ends (a failed requirement, an exception, a system error).
 #define QUILL_FIXTURE_TEST_CASE(test_name, fixture_class, ...)                                     \
     struct test_name : public fixture_class {                                                      \
         void test_method();                                                                        \
     };                                                                                             \
     static void QUILL_TEST_JOIN(test_name, _invoker)() {                                           \
-        test_name t;                                                                               \
-        ::quill::unit_test::ut_detail::call_fixture_setup(t);                                      \
-        t.test_method();                                                                           \
-        ::quill::unit_test::ut_detail::call_fixture_teardown(t);                                   \
+        ::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::run_body();         \
     }                                                                                              \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
         QUILL_TEST_JOIN(test_name, _registrar)(                                                    \
             ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(test_name, _invoker), #test_name,  \
                                                __FILE__, __LINE__),                                \
-            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);                   \
+            ::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::attach(         \
+                ::quill::unit_test::decorator::collector_t::instance()) __VA_ARGS__);              \
     void test_name::test_method()
 
 #define QUILL_AUTO_TEST_CASE(test_name, ...)                                                       \
@@ -77,17 +82,48 @@
 
 namespace quill::unit_test::ut_detail {
 
-// A fixture's own setup() and teardown(), when it has them.
-template <class F>
-void call_fixture_setup(F& f) {
-    if constexpr (requires { f.setup(); })
-        f.setup();
-}
-template <class F>
-void call_fixture_teardown(F& f) {
-    if constexpr (requires { f.teardown(); })
-        f.teardown();
-}
+// The object of a fixture test case T (derived from Fixture): one per case,
+// set up and torn down by the run loop around the body, so that teardown()
+// and the destructor run however the body ends. A case without a fixture
+// builds its T on the spot.
+template <class T, class Fixture>
+class case_fixture : public test_unit_fixture {
+public:
+    static std::shared_ptr<case_fixture> const& instance() {
+        static std::shared_ptr<case_fixture> const fixture = std::make_shared<case_fixture>();
+        return fixture;
+    }
+
+    static decorator::collector_t& attach(decorator::collector_t& decorators) {
+        if constexpr (std::is_same_v<Fixture, nil_t>)
+            return decorators;
+        else
+            return decorators * decorator::fixture_t(instance());
+    }
+
+    static void run_body() {
+        if constexpr (std::is_same_v<Fixture, nil_t>) {
+            T t;
+            t.test_method();
+        } else {
+            instance()->m_object->test_method();
+        }
+    }
+
+    void setup() override {
+        m_object.emplace();
+        m_object->call_setup();
+    }
+    void teardown() override {
+        if (!m_object)
+            return;
+        reset_on_exit const release{m_object};
+        m_object->call_teardown();
+    }
+
+private:
+    std::optional<fixture_access<T>> m_object;
+};
 
 } // namespace quill::unit_test::ut_detail
 

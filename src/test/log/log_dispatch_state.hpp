@@ -68,6 +68,8 @@ struct log_dispatch_state {
     std::vector<std::size_t> m_active;
     log_entry_data m_entry_data;
     log_checkpoint_data m_checkpoint_data;
+    // A run's start reached the loggers since they were set up.
+    bool m_run_started = false;
 };
 
 // Inlined: asked once for every check.

@@ -7,6 +7,8 @@
 #include <quill/test/unit_test_parameters.hpp>
 #include <quill/test/utils/setcolor.hpp>
 
+#include "test/framework_state.hpp"
+
 #include <ostream>
 #include <string>
 
@@ -18,8 +20,10 @@ using utils::scoped_color;
 
 // Written in place of a unit name while no test runs.
 void write_current_unit_name(std::ostream& os) {
-    if (framework::test_in_progress())
-        os << framework::current_test_unit().full_name();
+    test_unit const* tu =
+        framework::impl::unit_of_checks(framework::impl::framework_state::instance());
+    if (framework::test_in_progress() && tu != nullptr)
+        os << tu->full_name();
     else
         os << "Test setup";
 }

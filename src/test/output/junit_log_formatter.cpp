@@ -13,6 +13,7 @@
 #include <ios>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace quill::unit_test::output {
 
@@ -289,9 +290,14 @@ void junit_log_formatter::set_log_level(log_level new_level) {
 
 std::string junit_log_formatter::get_default_stream_description() const {
     std::string name = framework::master_test_suite().name;
+    // Spaces, and every character Windows refuses in a file name.
     std::replace_if(
         name.begin(), name.end(),
-        [](char c) { return c == ' ' || c == '"' || c == '/' || c == '\\' || c == ':'; }, '_');
+        [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 ||
+                   std::string_view(" <>:\"/\\|?*").find(c) != std::string_view::npos;
+        },
+        '_');
     auto exists = [](std::string const& file) { return std::ifstream(file).is_open(); };
     std::string const plain = name + ".xml";
     if (!exists(plain))
@@ -330,53 +336,81 @@ junit_log_helper const* junit_result_helper::find_log(unit_id id) const {
     return found == m_map_test.end() ? nullptr : &found->second;
 }
 
+// Each testcase element is classified once, from the unit's results and
+// what its log holds; the testsuite attributes count these verdicts, and the
+// element's children say the same (a passing case carries no failure
+// element, a failed one at least one of exactly one kind).
+junit_result_helper::verdict junit_result_helper::verdict_of(test_unit const& tu,
+                                                             junit_log_helper const* log,
+                                                             test_results const& r) const {
+    if (log == nullptr)
+        // Enabled, never reached and so aborted; or not to run at all.
+        return tu.is_enabled() && r.aborted() ? verdict::error : verdict::skipped;
+    if (r.skipped())
+        return verdict::skipped;
+    if (r.passed())
+        return verdict::passed;
+    bool const has_error =
+        std::any_of(log->assertion_entries.begin(), log->assertion_entries.end(),
+                    [](entry_t const& e) { return e.kind == entry_t::kind_error; });
+    return has_error || r.timed_out() ? verdict::error : verdict::failure;
+}
+
 bool junit_result_helper::test_suite_start(test_suite const& ts) {
     test_results const& r = results_collector_t::instance().results(ts.id);
-    if (&ts == &m_ts) {
-        // Every case counts in `tests`, so that tests - failures - errors -
-        // skipped is the number of cases that passed.
-        std::uint32_t const tests = r.test_cases_passed + r.test_cases_passed_with_warnings +
-                                    r.test_cases_failed + r.test_cases_timed_out +
-                                    r.test_cases_skipped + r.test_suites_timed_out;
-        std::uint32_t const failures = r.test_suites_timed_out + r.test_cases_failed +
-                                       r.test_cases_timed_out - r.test_cases_aborted;
-        m_stream << "<testsuite";
-        write_number(m_stream, "tests", tests);
-        write_number(m_stream, "skipped", r.test_cases_skipped);
-        write_number(m_stream, "errors", r.test_cases_aborted);
-        write_number(m_stream, "failures", failures);
-        write_number(m_stream, "id", m_id++);
-        write_attribute(m_stream, "name", sanitized_name(ts.name));
-        write_time(m_stream, r.duration_microseconds);
-        m_stream << '>' << std::endl;
-        if (m_display_build_info) {
-            m_stream << "<properties>\n"
-                        "<property name=\"platform\" value=\"" QUILL_PLATFORM_NAME "\" />\n"
-                        "<property name=\"compiler\" value=\"" QUILL_COMPILER_NAME "\" />\n"
-                        "<property name=\"stl\" value=\"" QUILL_STDLIB_NAME "\" />\n"
-                        "<property name=\"quill\" value=\"";
-            xml::write_attribute(m_stream, QUILL_VERSION_STRING);
-            m_stream << "\" />\n</properties>\n";
-        }
-    }
     if (!r.skipped()) {
         if (junit_log_helper const* log = find_log(ts.id))
-            write_testcase(ts, *log, r, false);
+            write_testcase(ts, *log, r, verdict_of(ts, log, r));
     }
     return true;
 }
 
 void junit_result_helper::visit(test_case const& tc) {
     test_results const& r = results_collector_t::instance().results(tc.id);
-    if (junit_log_helper const* log = find_log(tc.id))
-        write_testcase(tc, *log, r, r.skipped());
-    else
-        write_testcase(tc, junit_log_helper(), r, true);
+    junit_log_helper const* log = find_log(tc.id);
+    verdict const v = verdict_of(tc, log, r);
+    if (log != nullptr) {
+        write_testcase(tc, *log, r, v);
+        return;
+    }
+    junit_log_helper never_started;
+    if (v == verdict::error) {
+        entry_t entry;
+        entry.message = "test case aborted before it started";
+        entry.type = "aborted";
+        entry.kind = entry_t::kind_error;
+        never_started.assertion_entries.push_back(std::move(entry));
+    }
+    write_testcase(tc, never_started, r, v);
+}
+
+void junit_result_helper::write_header(test_results const& r) {
+    m_stream << "<testsuite";
+    std::size_t const* const n = m_counts;
+    write_number(m_stream, "tests", n[0] + n[1] + n[2] + n[3]);
+    write_number(m_stream, "skipped", n[static_cast<int>(verdict::skipped)]);
+    write_number(m_stream, "errors", n[static_cast<int>(verdict::error)]);
+    write_number(m_stream, "failures", n[static_cast<int>(verdict::failure)]);
+    write_number(m_stream, "id", m_id++);
+    write_attribute(m_stream, "name", sanitized_name(m_ts.name));
+    write_time(m_stream, r.duration_microseconds);
+    m_stream << '>' << std::endl;
+    if (m_display_build_info) {
+        m_stream << "<properties>\n"
+                    "<property name=\"platform\" value=\"" QUILL_PLATFORM_NAME "\" />\n"
+                    "<property name=\"compiler\" value=\"" QUILL_COMPILER_NAME "\" />\n"
+                    "<property name=\"stl\" value=\"" QUILL_STDLIB_NAME "\" />\n"
+                    "<property name=\"quill\" value=\"";
+        xml::write_attribute(m_stream, QUILL_VERSION_STRING);
+        m_stream << "\" />\n</properties>\n";
+    }
 }
 
 void junit_result_helper::test_suite_finish(test_suite const& ts) {
     if (&ts != &m_ts)
         return;
+    write_header(results_collector_t::instance().results(ts.id));
+    m_stream << m_cases.str();
     // What was logged outside every unit; without results there is no
     // standard error part.
     write_system_out(nullptr, m_runner_log, false);
@@ -384,7 +418,7 @@ void junit_result_helper::test_suite_finish(test_suite const& ts) {
 }
 
 void junit_result_helper::write_testcase(test_unit const& tu, junit_log_helper const& log,
-                                         test_results const& r, bool skipped) {
+                                         test_results const& r, verdict v) {
     std::size_t assertions = 0;
     if (tu.type == type_suite) {
         assertions = static_cast<std::size_t>(
@@ -395,6 +429,7 @@ void junit_result_helper::write_testcase(test_unit const& tu, junit_log_helper c
     } else {
         assertions = std::size_t{r.assertions_passed} + r.assertions_failed;
     }
+    ++m_counts[static_cast<int>(v)];
 
     std::string name;
     std::string class_name;
@@ -413,39 +448,42 @@ void junit_result_helper::write_testcase(test_unit const& tu, junit_log_helper c
             class_name.pop_back();
     }
 
-    m_stream << "<testcase";
-    write_number(m_stream, "assertions", assertions);
+    std::ostream& os = m_cases;
+    os << "<testcase";
+    write_number(os, "assertions", assertions);
     if (!class_name.empty())
-        write_attribute(m_stream, "classname", class_name);
-    write_attribute(m_stream, "name", name);
-    write_time(m_stream, r.duration_microseconds);
-    m_stream << '>' << std::endl;
+        write_attribute(os, "classname", class_name);
+    write_attribute(os, "name", name);
+    write_time(os, r.duration_microseconds);
+    os << '>' << std::endl;
 
-    if (!skipped) {
+    bool const skipped = v == verdict::skipped;
+    if (v == verdict::failure || v == verdict::error) {
+        char const* const element = v == verdict::failure ? "failure" : "error";
         for (entry_t const& e : log.assertion_entries) {
             if (e.kind == entry_t::kind_info)
                 continue;
-            char const* const element = e.kind == entry_t::kind_failure ? "failure" : "error";
-            m_stream << '<' << element;
-            write_attribute(m_stream, "message", e.message);
-            write_attribute(m_stream, "type", e.type);
-            m_stream << '>';
+            os << '<' << element;
+            write_attribute(os, "message", e.message);
+            write_attribute(os, "type", e.type);
+            os << '>';
             if (!e.output.empty()) {
                 xml::cdata_writer cdata;
-                m_stream << "<![CDATA[";
-                cdata.write(m_stream, "\n");
-                cdata.write(m_stream, e.output);
-                m_stream << "]]>";
+                os << "<![CDATA[";
+                cdata.write(os, "\n");
+                cdata.write(os, e.output);
+                os << "]]>";
             }
-            m_stream << "</" << element << '>';
+            os << "</" << element << '>';
         }
-    } else {
-        m_stream << "<skipped/>" << std::endl;
+    } else if (skipped) {
+        os << "<skipped/>" << std::endl;
     }
 
-    write_system_out(&tu, log, skipped);
+    // Failures within the allowance of a passing unit are kept as text.
+    write_system_out(&tu, log, skipped, v == verdict::passed);
     write_system_err(&tu, &r);
-    m_stream << "</testcase>" << std::endl;
+    os << "</testcase>" << std::endl;
 }
 
 std::vector<std::string> junit_result_helper::disabled_chain(test_unit const& tu) const {
@@ -465,15 +503,15 @@ std::vector<std::string> junit_result_helper::disabled_chain(test_unit const& tu
 }
 
 void junit_result_helper::write_system_out(test_unit const* tu, junit_log_helper const& log,
-                                           bool skipped) {
-    text_element out(m_stream, "system-out");
+                                           bool skipped, bool passed) {
+    text_element out(tu == nullptr ? m_stream : m_cases, "system-out");
     if (skipped && tu != nullptr)
         for (std::string const& text : disabled_chain(*tu))
             out.add(text);
     for (std::string const& text : log.system_out)
         out.add(text);
     for (entry_t const& e : log.assertion_entries)
-        if (e.kind == entry_t::kind_info)
+        if (e.kind == entry_t::kind_info || passed)
             out.add(e.output);
     out.close();
 }
@@ -495,7 +533,7 @@ void junit_result_helper::write_system_err(test_unit const* tu, test_results con
     } else {
         text += "- test suite: " + full_name_on_one_line(*tu) + "\n";
     }
-    text_element err(m_stream, "system-err");
+    text_element err(m_cases, "system-err");
     err.add(text);
     err.close();
 }

@@ -11,6 +11,7 @@
 
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -114,10 +115,16 @@ public:
     using test_tree_visitor::visit;
 
 private:
+    // What one testcase element says; the testsuite attributes count these.
+    enum class verdict { passed, failure, error, skipped };
+
+    verdict verdict_of(test_unit const& tu, junit_impl::junit_log_helper const* log,
+                       test_results const& r) const;
     void write_testcase(test_unit const& tu, junit_impl::junit_log_helper const& log,
-                        test_results const& r, bool skipped);
+                        test_results const& r, verdict v);
+    void write_header(test_results const& r);
     void write_system_out(test_unit const* tu, junit_impl::junit_log_helper const& log,
-                          bool skipped);
+                          bool skipped, bool passed = false);
     void write_system_err(test_unit const* tu, test_results const* r);
     std::vector<std::string> disabled_chain(test_unit const& tu) const;
     junit_impl::junit_log_helper const* find_log(unit_id id) const;
@@ -128,6 +135,10 @@ private:
     junit_impl::junit_log_helper const& m_runner_log;
     std::size_t m_id = 0;
     bool m_display_build_info;
+    // The testcase elements, written after the testsuite element that counts
+    // them.
+    std::ostringstream m_cases;
+    std::size_t m_counts[4] = {};
 };
 
 } // namespace output

@@ -12,6 +12,7 @@
 #include <quill/utils/basic_cstring.hpp>
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -155,7 +156,8 @@ private:
 // A fixture of class F built from args at setup, destroyed at teardown.
 template <class F, class... Args>
 fixture_t fixture(Args const&... args) {
-    return fixture_t(std::make_shared<class_based_fixture<F, Args...>>(args...));
+    // Arguments are stored decayed: a string literal as a pointer.
+    return fixture_t(std::make_shared<class_based_fixture<F, std::decay_t<Args>...>>(args...));
 }
 
 inline fixture_t fixture(function<void()> const& setup,

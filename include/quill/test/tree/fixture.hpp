@@ -3,6 +3,7 @@
 #define QUILL_TEST_TREE_FIXTURE_HPP
 
 #include <quill/function.hpp>
+#include <quill/test/tree/fixture_access.hpp>
 #include <quill/test/tree/test_unit.hpp>
 
 #include <memory>
@@ -21,20 +22,18 @@ public:
 
     void setup() override {
         std::apply([this](Args const&... a) { m_fixture.emplace(a...); }, m_args);
-        if constexpr (requires(F & f) { f.setup(); })
-            m_fixture->setup();
+        m_fixture->call_setup();
     }
     void teardown() override {
         if (!m_fixture)
             return;
-        if constexpr (requires(F & f) { f.teardown(); })
-            m_fixture->teardown();
-        m_fixture.reset();
+        ut_detail::reset_on_exit const release{m_fixture};
+        m_fixture->call_teardown();
     }
 
 private:
     std::tuple<Args...> m_args;
-    std::optional<F> m_fixture;
+    std::optional<ut_detail::fixture_access<F>> m_fixture;
 };
 
 class function_based_fixture : public test_unit_fixture {

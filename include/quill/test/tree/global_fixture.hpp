@@ -4,6 +4,7 @@
 #define QUILL_TEST_TREE_GLOBAL_FIXTURE_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/test/tree/fixture_access.hpp>
 #include <quill/test/tree/observer.hpp>
 
 #include <optional>
@@ -51,19 +52,17 @@ class global_fixture_impl : public global_fixture {
 public:
     void setup() override {
         m_fixture.emplace();
-        if constexpr (requires(F & f) { f.setup(); })
-            m_fixture->setup();
+        m_fixture->call_setup();
     }
     void teardown() override {
         if (!m_fixture)
             return;
-        if constexpr (requires(F & f) { f.teardown(); })
-            m_fixture->teardown();
-        m_fixture.reset();
+        reset_on_exit const release{m_fixture};
+        m_fixture->call_teardown();
     }
 
 private:
-    std::optional<F> m_fixture;
+    std::optional<fixture_access<F>> m_fixture;
 };
 
 } // namespace ut_detail

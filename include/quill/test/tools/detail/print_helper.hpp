@@ -8,6 +8,7 @@
 #include <quill/detail/config.hpp>
 
 #include <cstddef>
+#include <limits>
 #include <ostream>
 #include <type_traits>
 
@@ -23,11 +24,22 @@ concept ostream_printable = requires(std::ostream& os, T const& t) {
 template <class T>
 inline constexpr bool always_false = false;
 
+// Enough digits to tell apart any two values that differ (0.1 + 0.2 is not
+// 0.3); the stream's own precision comes back afterwards.
+template <class T>
+void print_floating(std::ostream& os, T value) {
+    std::streamsize const precision = os.precision(std::numeric_limits<T>::max_digits10);
+    os << value;
+    os.precision(precision);
+}
+
 template <class T>
 struct print_log_value {
     void operator()(std::ostream& os, T const& t) {
         if constexpr (std::is_same_v<T, std::nullptr_t>)
             os << "nullptr";
+        else if constexpr (std::is_floating_point_v<T>)
+            print_floating(os, t);
         else if constexpr (ostream_printable<T>)
             os << t;
         else if constexpr (std::is_enum_v<T>)

@@ -1,0 +1,113 @@
+// Calling a fixture's own setup() and teardown(), whatever their access.
+//
+// A fixture class may declare them public or protected (the GoogleTest habit
+// `protected: void SetUp() override`): both are called. A private one cannot
+// be reached from outside the class, so it is refused at compile time rather
+// than skipped without a word.
+#ifndef QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
+#define QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
+
+#include <type_traits>
+#include <utility>
+
+namespace quill::unit_test::ut_detail {
+
+// Whether F has a member named setup (teardown), of any access: the name is
+// ambiguous between F and a second base that declares it, or it is not.
+struct fixture_name_probe {
+    void setup();
+    void teardown();
+};
+template <class F>
+struct fixture_name_mix : F, fixture_name_probe {};
+
+template <class F, class = void>
+struct names_setup : std::true_type {};
+template <class F>
+struct names_setup<F, std::void_t<decltype(&fixture_name_mix<F>::setup)>> : std::false_type {};
+template <class F, class = void>
+struct names_teardown : std::true_type {};
+template <class F>
+struct names_teardown<F, std::void_t<decltype(&fixture_name_mix<F>::teardown)>> : std::false_type {
+};
+
+template <class F, class = void>
+struct public_setup : std::false_type {};
+template <class F>
+struct public_setup<F, std::void_t<decltype(std::declval<F&>().setup())>> : std::true_type {};
+template <class F, class = void>
+struct public_teardown : std::false_type {};
+template <class F>
+struct public_teardown<F, std::void_t<decltype(std::declval<F&>().teardown())>> : std::true_type {};
+
+template <class F>
+inline constexpr bool probe_names_v = std::is_class_v<F> && !std::is_final_v<F>;
+
+// Built in place of F, so that a protected setup() or teardown() of F can be
+// called from here.
+template <class F, bool = probe_names_v<F>>
+class fixture_access : public F {
+public:
+    using F::F;
+
+    void call_setup() {
+        if constexpr (names_setup<F>::value) {
+            static_assert(decltype(can_setup<fixture_access>(0))::value,
+                          "the fixture's setup() is private, so the framework cannot call it: "
+                          "make it public or protected");
+            this->setup();
+        }
+    }
+    void call_teardown() {
+        if constexpr (names_teardown<F>::value) {
+            static_assert(decltype(can_teardown<fixture_access>(0))::value,
+                          "the fixture's teardown() is private, so the framework cannot call it: "
+                          "make it public or protected");
+            this->teardown();
+        }
+    }
+
+private:
+    template <class G>
+    static auto can_setup(int) -> decltype(std::declval<G&>().setup(), std::true_type{});
+    template <class G>
+    static std::false_type can_setup(...);
+    template <class G>
+    static auto can_teardown(int) -> decltype(std::declval<G&>().teardown(), std::true_type{});
+    template <class G>
+    static std::false_type can_teardown(...);
+};
+
+// A final class (or no class at all) cannot be derived from: it is held,
+// and only a public setup() or teardown() of it can be called.
+template <class F>
+class fixture_access<F, false> {
+public:
+    template <class... Args>
+    explicit fixture_access(Args&&... args) : m_object(std::forward<Args>(args)...) {}
+
+    void call_setup() {
+        if constexpr (public_setup<F>::value)
+            m_object.setup();
+    }
+    void call_teardown() {
+        if constexpr (public_teardown<F>::value)
+            m_object.teardown();
+    }
+
+private:
+    F m_object;
+};
+
+// Destroys the fixture object however its teardown() ends.
+template <class Optional>
+struct reset_on_exit {
+    Optional& object;
+    ~reset_on_exit() { object.reset(); }
+};
+template <class Optional>
+reset_on_exit(Optional&) -> reset_on_exit<Optional>;
+
+} // namespace quill::unit_test::ut_detail
+
+#endif
