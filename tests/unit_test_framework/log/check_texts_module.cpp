@@ -181,3 +181,13 @@ QUILL_AUTO_TEST_CASE(fail_ends_the_case) {
 }
 
 QUILL_AUTO_TEST_SUITE_END()
+
+// Floating-point values that differ are printed so that they differ.
+QUILL_AUTO_TEST_SUITE(floats)
+
+QUILL_AUTO_TEST_CASE(sum_is_not_exact) {
+    QUILL_CHECK_EQUAL(0.1 + 0.2, 0.3);
+    QUILL_CHECK_EQUAL(0.1f + 0.2f, 0.3f + 0.0000001f);
+}
+
+QUILL_AUTO_TEST_SUITE_END()

@@ -1,6 +1,7 @@
 // Runs for the progress bar: 4 cases, 100 cases, and a suite of 3 cases that
 // is skipped at run time beside a disabled case.
 #define QUILL_TEST_MODULE progress
+#include <quill/test/execution_monitor.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include <string>
@@ -43,4 +44,22 @@ QUILL_AUTO_TEST_CASE(switched_off, *ut::disabled()) {}
 QUILL_AUTO_TEST_SUITE(dependent, *ut::depends_on("skipping/fails"))
 [[maybe_unused]] static bool const cases = add_cases(3);
 QUILL_AUTO_TEST_SUITE_END()
+QUILL_AUTO_TEST_SUITE_END()
+
+// The second of four cases fails critically: the walk stops, the bar still
+// ends full and ends its line.
+QUILL_AUTO_TEST_SUITE(critical)
+QUILL_AUTO_TEST_CASE(first) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(fatal) {
+    throw quill::execution_exception(quill::execution_exception::user_fatal_error, "fatal",
+                                     quill::execution_exception::location("progress", 1, ""));
+}
+QUILL_AUTO_TEST_CASE(third) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(fourth) {
+    QUILL_CHECK(true);
+}
 QUILL_AUTO_TEST_SUITE_END()

@@ -2,23 +2,27 @@
 # Runs a test module and checks the XML it writes with a real parser.
 #
 #   run_xml_module.sh [--remove FILE] [--create FILE] [--xml WHAT] [--junit WHAT] \
-#                     [--show FILE] -- COMMAND...
+#                     [--show FILE] [--readers DIR] -- COMMAND...
 #
 # WHAT is stdout, stderr or a file name. --remove and --create act before the
 # run. After the module's own output this prints, for each --xml and --junit,
 # whether xmllint finds the document well formed, and for each --junit what
-# CI servers read from it; then the content of every --show file. It exits
-# with the module's exit code, or with 99 when a check fails.
+# CI servers read from it, what the npm readers in DIR (a node_modules
+# folder) read from it, and whether its totals agree with the exit code; then
+# the content of every --show file. It exits with the module's exit code, or
+# with 99 when a check fails.
 set -u
 
 checks=()
 shows=()
+readers=""
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
   case "$1" in
     --remove) rm -f "$2" ;;
     --create) echo "taken" > "$2" ;;
     --xml | --junit) checks+=("$1" "$2") ;;
     --show) shows+=("$2") ;;
+    --readers) readers=$2 ;;
     *) echo "unknown option $1" >&2; exit 2 ;;
   esac
   shift 2
@@ -82,6 +86,15 @@ junit_view() {
   local dups
   dups=$(printf '%s\n' "${keys[@]}" | sort | uniq -d)
   [ -z "$dups" ] || fail "duplicate cases: $dups"
+  # The document fails exactly when the run does.
+  if [ $((failures + errors)) -gt 0 ]; then
+    [ "$code" != 0 ] || fail "failures=$failures errors=$errors but exit code 0"
+  else
+    [ "$code" = 0 ] || fail "no failure or error but exit code $code"
+  fi
+  if [ -n "$readers" ]; then
+    node "$(dirname "$0")/junit_readers.mjs" "$readers" "$work/doc" || fail "the npm readers disagree"
+  fi
 }
 
 set -- "${checks[@]+"${checks[@]}"}"

@@ -157,7 +157,8 @@ private:
 template <class F, class... Args>
 fixture_t fixture(Args const&... args) {
     // Arguments are stored decayed: a string literal as a pointer.
-    return fixture_t(std::make_shared<class_based_fixture<F, std::decay_t<Args>...>>(args...));
+    return fixture_t(
+        std::make_shared<class_based_fixture<F, std::decay_t<Args const&>...>>(args...));
 }
 
 inline fixture_t fixture(function<void()> const& setup,
