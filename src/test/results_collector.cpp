@@ -99,31 +99,29 @@ results_store& store() {
     return s;
 }
 
-// A unit that is to run starts as aborted: if the run never reaches it (a
-// fixture above it failed, a critical error stopped the walk), that is what
-// it stays.
-class clear_subtree_result : public test_tree_visitor {
+// Fresh records for a subtree. When a run starts, a unit that is to run
+// starts as aborted (pending): if the run never reaches it (a fixture above
+// it failed, a critical error stopped the walk), that is what it stays. Below
+// a skipped suite every unit is skipped too.
+class reset_subtree : public test_tree_visitor {
 public:
-    using test_tree_visitor::visit;
-    bool visit(test_unit const& tu) override {
-        results_store& records = store();
-        records.erase(tu.id);
-        records[tu.id].is_aborted = true;
-        records.set_pending(tu.id, true);
-        return true;
-    }
-};
+    explicit reset_subtree(bool run_start) : m_run_start(run_start) {}
 
-// Below a skipped suite every unit is skipped too.
-class skip_subtree : public test_tree_visitor {
-public:
     using test_tree_visitor::visit;
     bool visit(test_unit const& tu) override {
         results_store& records = store();
         records.erase(tu.id);
-        records[tu.id].is_skipped = true;
+        if (m_run_start) {
+            records[tu.id].is_aborted = true;
+            records.set_pending(tu.id, true);
+        } else {
+            records[tu.id].is_skipped = true;
+        }
         return true;
     }
+
+private:
+    bool m_run_start;
 };
 
 void summarize_suite(test_unit const& ts);
@@ -226,7 +224,7 @@ test_results const& results_collector_t::results(unit_id id) const {
 }
 
 void results_collector_t::test_start(unsigned long, unit_id root_id) {
-    clear_subtree_result eraser;
+    reset_subtree eraser(true);
     traverse_test_tree(root_id, eraser, false);
 }
 
@@ -263,7 +261,7 @@ void results_collector_t::test_unit_skipped(test_unit const& tu, cstring) {
     bool const pending = records.pending(tu.id);
     test_results kept = records[tu.id];
     if (tu.type == type_suite) {
-        skip_subtree skipper;
+        reset_subtree skipper(false);
         traverse_test_tree(tu.id, skipper, true);
     }
     test_results& tr = records[tu.id];

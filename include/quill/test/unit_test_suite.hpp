@@ -106,23 +106,15 @@ public:
             T t;
             t.test_method();
         } else {
-            instance()->m_object->test_method();
+            instance()->m_object.get().test_method();
         }
     }
 
-    void setup() override {
-        m_object.emplace();
-        m_object->call_setup();
-    }
-    void teardown() override {
-        if (!m_object)
-            return;
-        reset_on_exit const release{m_object};
-        m_object->call_teardown();
-    }
+    void setup() override { m_object.setup(); }
+    void teardown() override { m_object.teardown(); }
 
 private:
-    std::optional<fixture_access<T>> m_object;
+    fixture_object<T> m_object;
 };
 
 } // namespace quill::unit_test::ut_detail

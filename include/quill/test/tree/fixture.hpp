@@ -21,19 +21,13 @@ public:
     explicit class_based_fixture(Args... args) : m_args(std::move(args)...) {}
 
     void setup() override {
-        std::apply([this](Args const&... a) { m_fixture.emplace(a...); }, m_args);
-        m_fixture->call_setup();
+        std::apply([this](Args const&... a) { m_fixture.setup(a...); }, m_args);
     }
-    void teardown() override {
-        if (!m_fixture)
-            return;
-        ut_detail::reset_on_exit const release{m_fixture};
-        m_fixture->call_teardown();
-    }
+    void teardown() override { m_fixture.teardown(); }
 
 private:
     std::tuple<Args...> m_args;
-    std::optional<ut_detail::fixture_access<F>> m_fixture;
+    ut_detail::fixture_object<F> m_fixture;
 };
 
 class function_based_fixture : public test_unit_fixture {

@@ -7,6 +7,7 @@
 #ifndef QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
 #define QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
 
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -99,14 +100,30 @@ private:
     F m_object;
 };
 
-// Destroys the fixture object however its teardown() ends.
-template <class Optional>
-struct reset_on_exit {
-    Optional& object;
-    ~reset_on_exit() { object.reset(); }
+// An F that lives from setup to teardown: built, then its own setup(); its
+// own teardown(), then destroyed, however that teardown() ends.
+template <class F>
+class fixture_object {
+public:
+    template <class... Args>
+    void setup(Args const&... args) {
+        m_object.emplace(args...);
+        m_object->call_setup();
+    }
+    void teardown() {
+        if (!m_object)
+            return;
+        struct release {
+            std::optional<fixture_access<F>>& object;
+            ~release() { object.reset(); }
+        } const on_exit{m_object};
+        m_object->call_teardown();
+    }
+    fixture_access<F>& get() { return *m_object; }
+
+private:
+    std::optional<fixture_access<F>> m_object;
 };
-template <class Optional>
-reset_on_exit(Optional&) -> reset_on_exit<Optional>;
 
 } // namespace quill::unit_test::ut_detail
 

@@ -50,19 +50,11 @@ namespace ut_detail {
 template <class F>
 class global_fixture_impl : public global_fixture {
 public:
-    void setup() override {
-        m_fixture.emplace();
-        m_fixture->call_setup();
-    }
-    void teardown() override {
-        if (!m_fixture)
-            return;
-        reset_on_exit const release{m_fixture};
-        m_fixture->call_teardown();
-    }
+    void setup() override { m_fixture.setup(); }
+    void teardown() override { m_fixture.teardown(); }
 
 private:
-    std::optional<fixture_access<F>> m_fixture;
+    fixture_object<F> m_fixture;
 };
 
 } // namespace ut_detail
