@@ -101,8 +101,9 @@ results_store& store() {
 
 // Fresh records for a subtree. When a run starts, a unit that is to run
 // starts as aborted (pending): if the run never reaches it (a fixture above
-// it failed, a critical error stopped the walk), that is what it stays. Below
-// a skipped suite every unit is skipped too.
+// it failed, a critical error stopped the walk), that is what it stays; a
+// unit that is not to run starts as skipped, also when the walk never gets
+// to tell it so. Below a skipped suite every unit is skipped too.
 class reset_subtree : public test_tree_visitor {
 public:
     explicit reset_subtree(bool run_start) : m_run_start(run_start) {}
@@ -111,11 +112,17 @@ public:
     bool visit(test_unit const& tu) override {
         results_store& records = store();
         records.erase(tu.id);
-        if (m_run_start) {
-            records[tu.id].is_aborted = true;
+        test_results& tr = records[tu.id];
+        if (m_run_start && tu.is_enabled()) {
+            tr.is_aborted = true;
             records.set_pending(tu.id, true);
-        } else {
-            records[tu.id].is_skipped = true;
+            return true;
+        }
+        tr.is_skipped = true;
+        if (tu.type == type_suite) {
+            test_case_counter counter(true);
+            traverse_test_tree(tu.id, counter, true);
+            records[tu.id].test_cases_skipped = counter.count;
         }
         return true;
     }
@@ -225,7 +232,7 @@ test_results const& results_collector_t::results(unit_id id) const {
 
 void results_collector_t::test_start(unsigned long, unit_id root_id) {
     reset_subtree eraser(true);
-    traverse_test_tree(root_id, eraser, false);
+    traverse_test_tree(root_id, eraser, true);
 }
 
 void results_collector_t::test_unit_start(test_unit const& tu) {

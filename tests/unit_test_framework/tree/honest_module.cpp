@@ -99,3 +99,22 @@ QUILL_AUTO_TEST_CASE(goes_on) {
     QUILL_CHECK(true);
 }
 QUILL_AUTO_TEST_SUITE_END()
+
+// In random order a critical error drops the rest of its rank: whichever case
+// runs first, the other never starts, and the case that depends on it does
+// not run either.
+QUILL_AUTO_TEST_SUITE(crash_random)
+QUILL_AUTO_TEST_CASE(fatal_a) {
+    throw quill::execution_exception(
+        quill::execution_exception::user_fatal_error, "fatal a",
+        quill::execution_exception::location("honest_module.cpp", 2, ""));
+}
+QUILL_AUTO_TEST_CASE(fatal_b) {
+    throw quill::execution_exception(
+        quill::execution_exception::user_fatal_error, "fatal b",
+        quill::execution_exception::location("honest_module.cpp", 3, ""));
+}
+QUILL_AUTO_TEST_SUITE_END()
+QUILL_AUTO_TEST_CASE(after_random, *ut::depends_on("crash_random/fatal_a")) {
+    QUILL_CHECK(true);
+}
