@@ -21,6 +21,13 @@ struct checking_global_fixture {
     void setup() { QUILL_CHECK_MESSAGE(true, "global fixture set up"); }
 };
 
+// A failure that stops the walk.
+[[noreturn]] void fail_critically(char const* what) {
+    throw quill::execution_exception(
+        quill::execution_exception::user_fatal_error, what,
+        quill::execution_exception::location("honest_module.cpp", 1, ""));
+}
+
 quill::test_tools::assertion_result not_today(ut::unit_id) {
     return quill::test_tools::assertion_result(false);
 }
@@ -66,9 +73,7 @@ QUILL_AUTO_TEST_SUITE_END()
 // A critical error stops the walk: the cases after it never start.
 QUILL_AUTO_TEST_SUITE(crash)
 QUILL_AUTO_TEST_CASE(fatal) {
-    throw quill::execution_exception(
-        quill::execution_exception::user_fatal_error, "fatal failure",
-        quill::execution_exception::location("honest_module.cpp", 1, ""));
+    fail_critically("fatal failure");
 }
 QUILL_AUTO_TEST_CASE(dropped) {
     QUILL_CHECK(true);
@@ -105,14 +110,10 @@ QUILL_AUTO_TEST_SUITE_END()
 // not run either.
 QUILL_AUTO_TEST_SUITE(crash_random)
 QUILL_AUTO_TEST_CASE(fatal_a) {
-    throw quill::execution_exception(
-        quill::execution_exception::user_fatal_error, "fatal a",
-        quill::execution_exception::location("honest_module.cpp", 2, ""));
+    fail_critically("fatal a");
 }
 QUILL_AUTO_TEST_CASE(fatal_b) {
-    throw quill::execution_exception(
-        quill::execution_exception::user_fatal_error, "fatal b",
-        quill::execution_exception::location("honest_module.cpp", 3, ""));
+    fail_critically("fatal b");
 }
 QUILL_AUTO_TEST_SUITE_END()
 QUILL_AUTO_TEST_CASE(after_random, *ut::depends_on("crash_random/fatal_a")) {
