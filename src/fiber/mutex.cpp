@@ -107,13 +107,19 @@ bool deadline_passed(std::chrono::steady_clock::time_point const& deadline) {
 
 template <class Core>
 bool try_lock_core_until(Core& core, std::chrono::steady_clock::time_point const& deadline) {
+    if (deadline_passed(deadline))
+        return false;
     context* active = context::active();
     for (;;) {
-        if (deadline_passed(deadline))
-            return false;
+        // A fiber woken by an unlock takes the mutex even if its deadline
+        // has passed meanwhile: giving up would leave the wake-up unused and
+        // the next waiter blocked on a free mutex. A mutex held again is
+        // handed on by its next unlock.
         lock_type lk(core.m_wait_lock);
         if (take(core, active))
             return true;
+        if (deadline_passed(deadline))
+            return false;
         if (!core.m_waiters.suspend_and_wait_until(lk, active, deadline))
             return false;
     }
