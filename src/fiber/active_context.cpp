@@ -26,11 +26,16 @@ void start_thread(detail::thread_state& state) {
     state.active = main;
 }
 
-// At thread exit: the scheduler runs the remaining fibers to their end.
+// At thread exit (for the process's first thread: at exit()): the scheduler
+// runs the remaining fibers to their end. Not when the exit is called from
+// inside a fiber: that fiber can never end, so the fibers are left as they
+// are and the process ends. Nor a second time.
 void end_thread(detail::thread_state& state) {
+    context* main = state.active;
+    if (!main || !main->is_context(context::main_context))
+        return;
     if (--state.init_count != 0)
         return;
-    context* main = state.active;
     delete main->get_scheduler();
     delete main;
     detail::close_stack_cache(state);

@@ -42,7 +42,8 @@ void close_stack_cache(thread_state& state) noexcept;
 thread_state& current_thread_state() noexcept;
 
 // Runs `at_exit` with the calling thread's state once, when the thread exits
-// (for the process's first thread: at process exit).
+// (for the process's first thread: at exit()). Never while the process ends
+// by abort(), _Exit() or std::terminate().
 void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept;
 
 } // namespace quill::fibers::detail

@@ -2,6 +2,11 @@
 // thread-exit hook runs, so the state lives in a system TLS slot and the exit
 // hook is a fiber-local storage callback, which the system calls on the
 // exiting thread.
+//
+// The system also calls that callback when the process ends (ExitProcess, at
+// the end of exit() and from abort(), _Exit() and std::terminate()); it then
+// does nothing, since waiting for fibers there would keep a dying process
+// alive.
 #include "fiber/detail/thread_state.hpp"
 
 #include <windows.h>
@@ -14,9 +19,14 @@ namespace {
 
 void (*exit_function)(thread_state&) = nullptr;
 
+using shutdown_query = BOOLEAN(NTAPI*)();
+
 struct slots {
     DWORD tls = TlsAlloc();
     DWORD fls;
+    // The loader's flag, set once ExitProcess has begun.
+    shutdown_query process_ends = reinterpret_cast<shutdown_query>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "RtlDllShutdownInProgress")));
     slots();
 };
 
@@ -26,10 +36,13 @@ slots& the_slots() noexcept {
 }
 
 void WINAPI on_exit(void* data) {
+    slots& s = the_slots();
+    if (s.process_ends && s.process_ends())
+        return;
     auto* state = static_cast<thread_state*>(data);
     if (exit_function)
         exit_function(*state);
-    TlsSetValue(the_slots().tls, nullptr);
+    TlsSetValue(s.tls, nullptr);
     delete state;
 }
 
