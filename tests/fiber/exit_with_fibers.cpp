@@ -1,7 +1,8 @@
 // Ends the process in the way its argument names while fibers are alive, and
 // says what ran. Run by approval tests: the process must end at once with the
-// run-time's own status and message, and no sleeping fiber may run on the
-// way out.
+// run-time's own status and message, no sleeping fiber may run on the way
+// out, and at exit() the main thread's detached fibers end before the atexit
+// handlers and the static destructors.
 #include <quill/fiber.hpp>
 
 #include <chrono>
@@ -57,6 +58,13 @@ exit_case const cases[] = {
      [] {
          start_sleeper();
          std::abort();
+     }},
+    {"return_with_a_detached_fiber",
+     [] {
+         qf::fiber([] {
+             qf::this_fiber::sleep_for(20ms);
+             say("detached fiber ends");
+         }).detach();
      }},
 };
 

@@ -41,9 +41,10 @@ void close_stack_cache(thread_state& state) noexcept;
 // The calling thread's state, created on first use.
 thread_state& current_thread_state() noexcept;
 
-// Runs `at_exit` with the calling thread's state once, when the thread exits
-// (for the process's first thread: at exit()). Never while the process ends
-// by abort(), _Exit() or std::terminate().
+// Runs `at_exit` with the calling thread's state when the thread exits, and
+// with the state of the thread that calls exit() as exit() begins, before the
+// atexit handlers (so perhaps twice: the second call must do nothing). Never
+// while the process ends by abort(), _Exit() or std::terminate().
 void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept;
 
 } // namespace quill::fibers::detail

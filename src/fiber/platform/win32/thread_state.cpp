@@ -6,7 +6,9 @@
 // The system also calls that callback when the process ends (ExitProcess, at
 // the end of exit() and from abort(), _Exit() and std::terminate()); it then
 // does nothing, since waiting for fibers there would keep a dying process
-// alive.
+// alive. exit() runs the exiting thread's fibers itself, through a hook in the
+// run-time's atexit table, so they end before the atexit handlers and static
+// destructors registered before the first use of fibers, as on POSIX.
 #include "fiber/detail/thread_state.hpp"
 
 #include <windows.h>
@@ -48,6 +50,37 @@ void WINAPI on_exit(void* data) {
 
 slots::slots() : fls(FlsAlloc(&on_exit)) {}
 
+// Called by exit() on the thread that calls it.
+int __cdecl on_process_exit() {
+    if (auto* state = static_cast<thread_state*>(TlsGetValue(the_slots().tls)))
+        if (exit_function)
+            exit_function(*state);
+    return 0;
+}
+
+// The run-time's own table, the one exit() runs: a DLL's atexit() would
+// register in the DLL's table, which runs only when the DLL is unloaded. The
+// library stays loaded from then on, so that the hook never dangles.
+void hook_process_exit() noexcept {
+    HMODULE self;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                            reinterpret_cast<LPCWSTR>(&on_process_exit), &self))
+        return;
+#ifdef _UCRT
+    using registrar = int(__cdecl*)(void(__cdecl*)());
+    auto const crt_atexit = reinterpret_cast<registrar>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ucrtbase.dll"), "_crt_atexit")));
+    if (crt_atexit)
+        crt_atexit([] { on_process_exit(); });
+#else
+    using registrar = _onexit_t(__cdecl*)(_onexit_t);
+    auto const crt_onexit = reinterpret_cast<registrar>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"msvcrt.dll"), "_onexit")));
+    if (crt_onexit)
+        crt_onexit(&on_process_exit);
+#endif
+}
+
 } // namespace
 
 thread_state& current_thread_state() noexcept {
@@ -65,6 +98,8 @@ thread_state& current_thread_state() noexcept {
 void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept {
     exit_function = at_exit;
     FlsSetValue(the_slots().fls, &current_thread_state());
+    static bool const hooked = (hook_process_exit(), true);
+    (void)hooked;
 }
 
 } // namespace quill::fibers::detail
