@@ -2,6 +2,8 @@
 // depth-first execution of the tree with fixtures and time budgets, the
 // report and the finish notifications.
 #include "test/framework_state.hpp"
+#include "test/run_end/abrupt_end.hpp"
+#include "test/run_end/test_runner_protocol.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>
@@ -166,7 +168,10 @@ private:
         {
             current_unit_scope scope(m_state, tc.id);
             unit_timer timer;
-            result = m_monitor.execute_and_translate(tc.body, limit);
+            {
+                hang_watch const watch(tc.id, limit);
+                result = m_monitor.execute_and_translate(tc.body, limit);
+            }
             elapsed = timer.elapsed_microseconds();
             m_state.contexts.clear();
         }
@@ -285,10 +290,17 @@ void run(unit_id id, bool continue_test) {
         id = master_test_suite().id;
 
     setup_for_execution(get(id, type_any));
+    // Once per process: later runs see the tree of the shard.
+    static bool shard_selected = false;
+    static bool sharded = false;
+    if (!shard_selected) {
+        shard_selected = true;
+        sharded = select_shard(get(id, type_any));
+    }
 
     test_case_counter counter(false);
     traverse_test_tree(id, counter, false);
-    if (counter.count == 0) {
+    if (counter.count == 0 && !sharded) {
         bool const filtered =
             !runtime_config::get<std::vector<std::string>>(runtime_config::qtrt_run_filters)
                  .empty();
@@ -296,6 +308,10 @@ void run(unit_id id, bool continue_test) {
                                    : "test tree is empty");
     }
 
+    premature_exit_marker const premature_exit(!s.in_progress);
+    // Before anything else installs handlers for the run: these hear of
+    // what the others leave to the platform.
+    run_end_guard run_end(id);
     in_progress_restore was(s);
     bool const call_start_finish = !(was.saved() && continue_test);
     framework_init_observer_t init_observer;
@@ -349,6 +365,7 @@ void run(unit_id id, bool continue_test) {
         run_loop(s).execute_unit(id, 0);
     }
 
+    run_end.closing();
     s.in_progress = false;
     results_reporter::make_report(report_invalid, id);
 

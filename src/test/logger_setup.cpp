@@ -7,6 +7,9 @@
 
 #include <quill/runtime/errors.hpp>
 
+#include "test/log/log_dispatch_state.hpp"
+
+#include <cstdlib>
 #include <iostream>
 #include <map>
 #include <string>
@@ -138,6 +141,23 @@ void configure_loggers() {
     log.configure();
 }
 
+// A test runner that names XML_OUTPUT_FILE reads a JUnit document of the run
+// there, unless the parameters ask for a JUnit log of their own.
+void add_test_runner_junit_log() {
+    char const* const path = std::getenv("XML_OUTPUT_FILE");
+    if (path == nullptr || *path == '\0')
+        return;
+    log_dispatch::logger_slot const* slot = log_dispatch::state().first_slot(format_junit);
+    if (slot == nullptr || slot->m_enabled)
+        return;
+    unit_test_log_t& log = unit_test_log_t::instance();
+    log.add_format(format_junit);
+    runtime_config::stream_holder& sink = log_sink_of(format_junit);
+    sink.open_sink(path, [] { unit_test_log_t::instance().set_stream(format_junit, std::cout); });
+    log.set_stream(format_junit, sink.current_stream());
+    log.configure();
+}
+
 } // namespace
 
 namespace framework::impl {
@@ -145,6 +165,7 @@ namespace framework::impl {
 void setup_loggers() {
     try {
         configure_loggers();
+        add_test_runner_junit_log();
     } catch (runtime::init_error const& e) {
         throw framework::setup_error(e.msg);
     } catch (runtime::input_error const& e) {

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Runs the dying module one way and checks the documents it leaves: the XML
+# log, the JUnit document and the XML report well formed (xmllint), the JUnit
+# document as a CI server reads it (junit2json), the dying case named with
+# the reason, the cases after it not passed, the premature-exit file left.
+#
+#   run_end_check.sh READERS WAY REASON MAX_SECONDS -- COMMAND...
+#
+# READERS is where the npm JUnit reader is installed; REASON an extended
+# regular expression the dying case's log entry must match; WAY "slow" runs
+# the module to its normal end instead. MAX_SECONDS bounds the run.
+set -u
+readers=$1 way=$2 reason=$3 max_seconds=$4
+shift 5
+here=$(cd "$(dirname "$0")" && pwd)
+
+rm -f log.xml junit.xml report.xml premature stdout stderr
+export TEST_PREMATURE_EXIT_FILE=premature
+export RUN_END_WAY=$way
+start=$(date +%s%N)
+"$@" --logger=XML,all,log.xml:JUNIT,,junit.xml:HRF,message --report_format=XML \
+  --report_level=detailed --report_sink=report.xml >stdout 2>stderr
+code=$?
+seconds=$((($(date +%s%N) - start) / 1000000000))
+
+failed=0
+fail() {
+  echo "CHECK FAILED ($way): $*"
+  failed=1
+}
+
+for doc in log.xml junit.xml report.xml; do
+  if ! [ -s "$doc" ]; then
+    fail "$doc was not written"
+  elif ! msg=$(xmllint --noout "$doc" 2>&1); then
+    fail "$doc is not well formed: $msg"
+  fi
+done
+cases=$(node "$here/junit_cases.mjs" "$readers" junit.xml 2>&1) || fail "junit2json: $cases"
+echo "exit code $code after ${seconds}s; JUnit cases:"
+echo "$cases"
+
+verdict() { echo "$cases" | sed -n "s/^$1 //p"; }
+[ "$(verdict first::passes)" = passed ] || fail "first::passes did not pass"
+[ "$(echo "$cases" | wc -l)" = 5 ] || fail "not every case is in the JUnit document"
+[ "$seconds" -le "$max_seconds" ] || fail "the run took ${seconds}s, more than ${max_seconds}s"
+entry=$(xmllint --xpath 'string(//TestCase[@name="ends_the_run"]/Exception)' log.xml 2>/dev/null)
+result=$(xmllint --xpath 'string(//TestCase[@name="ends_the_run"]/@result)' report.xml 2>/dev/null)
+
+if [ "$way" = slow ]; then
+  [ "$code" = 0 ] || fail "exit code $code"
+  [ "$(verdict dying::slow_without_limit)" = passed ] || fail "the slow case did not pass"
+  ! [ -e premature ] || fail "the premature-exit file is left after a normal end"
+else
+  [ "$code" != 0 ] || fail "exit code 0"
+  [ "$(verdict dying::ends_the_run)" = error ] || fail "dying::ends_the_run is not an error"
+  for c in last::never_runs last::never_runs_either; do
+    v=$(verdict $c)
+    [ -n "$v" ] && [ "$v" != passed ] || fail "$c: '$v' instead of not run"
+  done
+  echo "log entry: $entry"
+  echo "$entry" | grep -Eq "$reason" || fail "the log entry of the dying case does not say '$reason'"
+  [ -n "$result" ] && [ "$result" != passed ] || fail "report result '$result'"
+  [ -e premature ] || fail "no premature-exit file after a premature end"
+fi
+if [ "$way" = hang ]; then
+  # Stopped once the limit (1 s) and the grace (1 s) have passed.
+  after=$(echo "$entry" | sed -n 's/.*still running after \([0-9.]*\) s.*/\1/p')
+  awk -v t="$after" 'BEGIN { exit !(t >= 2 && t < 3) }' || fail "stopped after '$after' s"
+fi
+
+if [ "$failed" != 0 ]; then
+  echo "--- stdout"; cat stdout
+  echo "--- stderr"; cat stderr
+  echo "--- log.xml"; cat log.xml; echo
+  echo "--- junit.xml"; cat junit.xml; echo
+  exit 1
+fi
+echo "all checks passed"
