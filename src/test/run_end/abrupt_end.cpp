@@ -18,7 +18,6 @@
 #include <exception>
 #include <iostream>
 #include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +111,9 @@ enum phase_t : int { idle, preparing, running, ending };
 std::atomic<int> phase{idle};
 unit_id run_root = invalid_unit_id;
 run_journal journal;
-std::unique_ptr<watchdog> the_watchdog;
+// Never destroyed at exit: a process that ends in the middle of the run must
+// not wait for a thread the platform has already stopped.
+watchdog* the_watchdog = nullptr;
 std::terminate_handler previous_terminate = nullptr;
 std::string hang_reason;
 
@@ -253,7 +254,7 @@ run_end_guard::run_end_guard(unit_id root) {
     time_limit_finder limits;
     traverse_test_tree(root, limits, true);
     if (limits.found)
-        the_watchdog = std::make_unique<watchdog>(&on_hang);
+        the_watchdog = new watchdog(&on_hang);
 
     phase = running;
 }
@@ -272,7 +273,8 @@ run_end_guard::~run_end_guard() {
     if (!m_active)
         return;
     closing();
-    the_watchdog.reset();
+    delete the_watchdog;
+    the_watchdog = nullptr;
     fatal_faults::remove();
     std::set_terminate(previous_terminate);
     deregister_observer(journal);

@@ -28,12 +28,17 @@ char const* reason_for(DWORD code) noexcept {
     return fault_reason;
 }
 
+// Once the documents are written and nothing before us took the exception,
+// the process ends with the exception code as its exit code, rather than in
+// a crash dialog or debugger that CI would wait for.
 LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
-    if (last_words const f = callback)
+    last_words const f = callback;
+    if (f)
         f(reason_for(exception->ExceptionRecord->ExceptionCode));
-    if (previous_filter)
-        return previous_filter(exception);
-    return EXCEPTION_CONTINUE_SEARCH;
+    LONG const decision = previous_filter ? previous_filter(exception) : EXCEPTION_CONTINUE_SEARCH;
+    if (decision == EXCEPTION_CONTINUE_SEARCH && f)
+        return EXCEPTION_EXECUTE_HANDLER;
+    return decision;
 }
 
 extern "C" void on_abort_signal(int signo) {
