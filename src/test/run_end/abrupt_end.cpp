@@ -74,7 +74,7 @@ public:
 private:
     std::vector<open_unit> m_open;
     std::vector<open_unit> m_copy;
-    bool m_started = false;
+    std::atomic<bool> m_started{false};
 };
 
 class depth_counter : public test_tree_visitor {

@@ -6,25 +6,49 @@
 namespace ut = quill::unit_test;
 
 QUILL_AUTO_TEST_SUITE(alone)
-QUILL_AUTO_TEST_CASE(a1) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(a2) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(a3) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(a4) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(a5) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(off, *ut::disabled()) { QUILL_CHECK(true); }
+QUILL_AUTO_TEST_CASE(a1) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(a2) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(a3) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(a4) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(a5) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(off, *ut::disabled()) {
+    QUILL_CHECK(true);
+}
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(chain)
-QUILL_AUTO_TEST_CASE(c1) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(c2, *ut::depends_on("chain/c1")) { QUILL_CHECK(true); }
+QUILL_AUTO_TEST_CASE(c1) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(c2, *ut::depends_on("chain/c1")) {
+    QUILL_CHECK(true);
+}
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(elsewhere)
-QUILL_AUTO_TEST_CASE(c3, *ut::depends_on("chain/c2")) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(e1) { QUILL_CHECK(true); }
+QUILL_AUTO_TEST_CASE(c3, *ut::depends_on("chain/c2")) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(e1) {
+    QUILL_CHECK(true);
+}
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(needs_a_case, *ut::depends_on("alone/a1"))
-QUILL_AUTO_TEST_CASE(n1) { QUILL_CHECK(true); }
-QUILL_AUTO_TEST_CASE(n2) { QUILL_CHECK(true); }
+QUILL_AUTO_TEST_CASE(n1) {
+    QUILL_CHECK(true);
+}
+QUILL_AUTO_TEST_CASE(n2) {
+    QUILL_CHECK(true);
+}
 QUILL_AUTO_TEST_SUITE_END()

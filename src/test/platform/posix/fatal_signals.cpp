@@ -41,26 +41,17 @@ int index_of(int signo) noexcept {
     return -1;
 }
 
-// The handling from before, which ends the process as it would have without
-// us; the default action by raising the signal again once we return.
-void pass_on(int signo, siginfo_t* info, void* ucontext, struct sigaction const& prior) noexcept {
-    if ((prior.sa_flags & SA_SIGINFO) != 0 && prior.sa_sigaction) {
-        prior.sa_sigaction(signo, info, ucontext);
-        return;
-    }
-    if ((prior.sa_flags & SA_SIGINFO) == 0 && prior.sa_handler != SIG_DFL &&
-        prior.sa_handler != SIG_IGN) {
-        prior.sa_handler(signo);
-        return;
-    }
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signo, &fallback, nullptr);
-    raise(signo);
+// The handling from before takes over, put back in place: a fault raised by
+// an instruction comes again when the instruction runs again on return, with
+// what the processor told; a signal that was sent is sent again.
+void pass_on(int i, siginfo_t const* info) noexcept {
+    sigaction(fatal_signals[i].signo, &previous[i], nullptr);
+    installed[i] = false;
+    if (info == nullptr || info->si_code <= 0)
+        raise(fatal_signals[i].signo);
 }
 
-extern "C" void quill_fatal_signal(int signo, siginfo_t* info, void* ucontext) {
+extern "C" void quill_fatal_signal(int signo, siginfo_t* info, void*) {
     int const saved_errno = errno;
     int const i = index_of(signo);
     if (i < 0)
@@ -74,7 +65,7 @@ extern "C" void quill_fatal_signal(int signo, siginfo_t* info, void* ucontext) {
         f(fatal_signals[i].reason);
         alarm(0);
     }
-    pass_on(signo, info, ucontext, previous[i]);
+    pass_on(i, info);
     errno = saved_errno;
 }
 
