@@ -3,12 +3,14 @@
 #include "test/framework_state.hpp"
 #include "test/run_end/fatal_faults.hpp"
 #include "test/run_end/watchdog.hpp"
+#include "test/utils/console.hpp"
 
 #include <quill/test/framework.hpp>
 #include <quill/test/results_collector.hpp>
 #include <quill/test/results_reporter.hpp>
 #include <quill/test/tree/traverse.hpp>
 #include <quill/test/tree/visitor.hpp>
+#include <quill/test/unit_test_monitor.hpp>
 #include <quill/test/unit_test_parameters.hpp>
 
 #include <atomic>
@@ -246,8 +248,13 @@ run_end_guard::run_end_guard(unit_id root) {
     journal.reset(depth.max + 1);
     register_observer(journal);
 
+    // std::exit destroys the objects made after the hook was registered
+    // before it calls the hook: what writing the end needs is made first.
+    static_cast<void>(results_collector_t::instance().results(root));
+    static_cast<void>(unit_test_monitor_t::instance());
+    static_cast<void>(console::platform_device());
     static bool const exit_hook = std::atexit(&on_exit) == 0;
-    (void)exit_hook;
+    static_cast<void>(exit_hook);
     previous_terminate = std::set_terminate(&on_terminate);
     fatal_faults::install(&on_fatal_fault);
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs the dying module one way and checks the documents it leaves: the XML
 # log, the JUnit document and the XML report well formed (xmllint), the JUnit
-# document as a CI server reads it (junit2json), the dying case named with
+# document as CI servers read it (junit2json and test-results-parser, whose
+# totals must agree with the cases), the dying case named with
 # the reason, the cases after it not passed, the premature-exit file left.
 #
 #   run_end_check.sh READERS WAY REASON MAX_SECONDS -- COMMAND...
 #
-# READERS is where the npm JUnit reader is installed; REASON an extended
+# READERS is the node_modules folder of the npm JUnit readers; REASON an extended
 # regular expression the dying case's log entry must match; WAY "slow" runs
 # the module to its normal end instead. MAX_SECONDS bounds the run.
 set -u
@@ -37,6 +38,7 @@ for doc in log.xml junit.xml report.xml; do
   fi
 done
 cases=$(node "$here/junit_cases.mjs" "$readers" junit.xml 2>&1) || fail "junit2json: $cases"
+node "$here/../xml/junit_readers.mjs" "$readers" junit.xml || fail "the JUnit readers disagree"
 echo "exit code $code after ${seconds}s; JUnit cases:"
 echo "$cases"
 

@@ -7,7 +7,7 @@
 # variables select the same shards, that a shard without cases passes, and
 # that a malformed request is refused.
 #
-#   shard_check.sh READERS -- COMMAND...
+#   shard_check.sh READERS -- COMMAND...   (READERS: the readers' node_modules)
 set -u
 readers=$1
 shift 2
