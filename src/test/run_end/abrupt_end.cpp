@@ -259,7 +259,7 @@ run_end_guard::run_end_guard(unit_id root) {
     fatal_faults::install(&on_fatal_fault);
 
     time_limit_finder limits;
-    traverse_test_tree(root, limits, true);
+    traverse_test_tree(root, limits, false);
     if (limits.found)
         the_watchdog = new watchdog(&on_hang);
 

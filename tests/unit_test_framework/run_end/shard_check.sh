@@ -50,7 +50,8 @@ for ((i = 0; i < total; i++)); do
   [ -e status ] || fail "shard $i: the status file was not touched"
   echo "shard $i of $total:"
   echo "$shard"
-  [ -n "$shard" ] || fail "shard $i is empty"
+  # Two groups of 3, five single cases and a disabled one: 4 in each.
+  [ "$(echo "$shard" | wc -l)" = 4 ] || fail "shard $i has not 4 of the 12 cases"
   # A case and what it depends on in one shard.
   for group in "chain::c1 chain::c2 elsewhere::c3" "alone::a1 needs_a_case::n1 needs_a_case::n2"; do
     found=0
