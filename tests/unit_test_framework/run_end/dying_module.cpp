@@ -6,6 +6,7 @@
 #include <quill/test/unit_test.hpp>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -20,8 +21,11 @@ bool way_is(char const* way) {
     return chosen != nullptr && std::strcmp(chosen, way) == 0;
 }
 
-void null_write() {
-    *static_cast<int volatile*>(nullptr) = 1;
+// A write to the first page, which is never mapped; not through a null
+// pointer, which the undefined-behaviour sanitizer would stop first.
+void first_page_write() {
+    std::uintptr_t volatile address = 0x10;
+    *reinterpret_cast<int volatile*>(address) = 1;
 }
 
 } // namespace
@@ -49,9 +53,9 @@ QUILL_AUTO_TEST_CASE(ends_the_run, *ut::timeout(1)) {
     if (way_is("exit"))
         std::exit(0);
     if (way_is("segv"))
-        null_write();
+        first_page_write();
     if (way_is("thread_segv"))
-        std::thread(&null_write).join();
+        std::thread(&first_page_write).join();
 }
 
 QUILL_AUTO_TEST_CASE(slow_without_limit) {
