@@ -24,7 +24,7 @@ using failure = execution_exception;
 class fp_trap_guard {
 public:
     explicit fp_trap_guard(unsigned requested) noexcept
-        : m_requested(requested), m_previous(fpe::disable(_MCW_EM)) {
+        : m_requested(requested), m_previous(fpe::disable(fpe::all_traps)) {
         if (m_requested != 0 && m_previous != fpe::invalid_state)
             fpe::enable(m_requested);
     }
@@ -184,10 +184,10 @@ int execution_monitor::catch_signals(function<int()> const& F) {
 namespace fpe {
 
 unsigned enable(unsigned mask) {
-    return detail::monitor_platform::fp_enable(mask);
+    return detail::monitor_platform::fp_set_traps(mask, true);
 }
 unsigned disable(unsigned mask) {
-    return detail::monitor_platform::fp_disable(mask);
+    return detail::monitor_platform::fp_set_traps(mask, false);
 }
 
 } // namespace fpe

@@ -104,10 +104,9 @@ private:
     bool m_installed = false;
 };
 
-// Floating-point traps of the calling thread (sets of _EM_* bits); both
-// return the set enabled before, or the invalid-state value.
-unsigned fp_enable(unsigned mask) noexcept;
-unsigned fp_disable(unsigned mask) noexcept;
+// Enables or disables the floating-point traps of the set (fpe:: bits) on
+// the calling thread; returns the set enabled before, or fpe::invalid_state.
+unsigned fp_set_traps(unsigned mask, bool enabled) noexcept;
 
 } // namespace quill::detail::monitor_platform
 

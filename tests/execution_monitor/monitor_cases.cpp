@@ -185,8 +185,8 @@ int pass_invalid_parameter() {
 #endif
 
 int fpe_toggle() {
-    unsigned const before = quill::fpe::enable(_EM_ZERODIVIDE);
-    unsigned const enabled = quill::fpe::disable(_EM_ZERODIVIDE);
+    unsigned const before = quill::fpe::enable(quill::fpe::zero_divide);
+    unsigned const enabled = quill::fpe::disable(quill::fpe::zero_divide);
     std::printf("enable returned 0x%x\ndisable returned 0x%x\n", before, enabled);
     return 0;
 }
@@ -199,14 +199,14 @@ struct monitor_case {
 
 void defaults(quill::execution_monitor&) {}
 void trap_zero_divide(quill::execution_monitor& m) {
-    m.detect_fp_exceptions = _EM_ZERODIVIDE;
+    m.detect_fp_exceptions = quill::fpe::zero_divide;
 }
 void trap_inexact(quill::execution_monitor& m) {
-    m.detect_fp_exceptions = _EM_INEXACT;
+    m.detect_fp_exceptions = quill::fpe::inexact;
 }
 void trap_without_system_errors(quill::execution_monitor& m) {
     m.catch_system_errors = false;
-    m.detect_fp_exceptions = _EM_ZERODIVIDE;
+    m.detect_fp_exceptions = quill::fpe::zero_divide;
 }
 void no_system_errors(quill::execution_monitor& m) {
     m.catch_system_errors = false;

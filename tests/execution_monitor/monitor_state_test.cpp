@@ -85,7 +85,7 @@ void __cdecl callers_handler(wchar_t const*, wchar_t const*, wchar_t const*, uns
 
 void set_up_caller_state() {
     _set_invalid_parameter_handler(&callers_handler);
-    quill::fpe::enable(_EM_INVALID);
+    quill::fpe::enable(quill::fpe::invalid_operation);
 }
 
 #else
@@ -147,10 +147,10 @@ MINITEST_CASE(every_way_out_restores_the_callers_state) {
     set_up_caller_state();
     caller_state const before = caller_state::now();
     quill::execution_monitor monitor;
-    monitor.detect_fp_exceptions = _EM_ZERODIVIDE;
+    monitor.detect_fp_exceptions = quill::fpe::zero_divide;
     run_every_way_out(monitor);
     MINITEST_CHECK(caller_state::now() == before);
-    quill::fpe::disable(_MCW_EM);
+    quill::fpe::disable(quill::fpe::all_traps);
 }
 
 MINITEST_CASE(a_monitor_captures_again_after_a_fault) {
@@ -175,12 +175,13 @@ MINITEST_CASE(a_nested_monitor_captures_its_own_fault) {
 }
 
 MINITEST_CASE(fpe_enable_and_disable_report_the_previous_set) {
-    quill::fpe::disable(_MCW_EM);
-    MINITEST_CHECK_EQUAL(quill::fpe::enable(_EM_ZERODIVIDE | _EM_OVERFLOW), 0u);
-    MINITEST_CHECK_EQUAL(quill::fpe::disable(_EM_OVERFLOW),
-                         unsigned(_EM_ZERODIVIDE | _EM_OVERFLOW));
-    MINITEST_CHECK_EQUAL(quill::fpe::disable(_MCW_EM), unsigned(_EM_ZERODIVIDE));
-    MINITEST_CHECK_EQUAL(quill::fpe::disable(_MCW_EM), 0u);
+    quill::fpe::disable(quill::fpe::all_traps);
+    MINITEST_CHECK_EQUAL(quill::fpe::enable(quill::fpe::zero_divide | quill::fpe::overflow), 0u);
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(quill::fpe::overflow),
+                         unsigned(quill::fpe::zero_divide | quill::fpe::overflow));
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(quill::fpe::all_traps),
+                         unsigned(quill::fpe::zero_divide));
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(quill::fpe::all_traps), 0u);
 }
 
 MINITEST_MAIN()

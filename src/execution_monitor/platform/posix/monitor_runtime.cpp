@@ -26,11 +26,11 @@ struct trap_bit {
     unsigned em;
     int fe;
 };
-constexpr trap_bit trap_bits[] = {{_EM_INEXACT, FE_INEXACT},
-                                  {_EM_UNDERFLOW, FE_UNDERFLOW},
-                                  {_EM_OVERFLOW, FE_OVERFLOW},
-                                  {_EM_ZERODIVIDE, FE_DIVBYZERO},
-                                  {_EM_INVALID, FE_INVALID}};
+constexpr trap_bit trap_bits[] = {{fpe::inexact, FE_INEXACT},
+                                  {fpe::underflow, FE_UNDERFLOW},
+                                  {fpe::overflow, FE_OVERFLOW},
+                                  {fpe::zero_divide, FE_DIVBYZERO},
+                                  {fpe::invalid_operation, FE_INVALID}};
 
 int to_fe(unsigned em) noexcept {
     int fe = 0;
@@ -77,7 +77,7 @@ void set_denormal_trap(bool) noexcept {}
 unsigned enabled_traps(bool& ok) noexcept {
     int const fe = fegetexcept();
     ok = fe != -1;
-    return ok ? from_fe(fe) | (denormal_trap_enabled() ? _EM_DENORMAL : 0u) : 0u;
+    return ok ? from_fe(fe) | (denormal_trap_enabled() ? fpe::denormal : 0u) : 0u;
 }
 
 } // namespace
@@ -99,31 +99,17 @@ bool call_timer::expired() const noexcept {
 invalid_parameter_scope::invalid_parameter_scope(bool) noexcept {}
 invalid_parameter_scope::~invalid_parameter_scope() = default;
 
-unsigned fp_enable(unsigned mask) noexcept {
+unsigned fp_set_traps(unsigned mask, bool enabled) noexcept {
     feclearexcept(FE_ALL_EXCEPT);
     bool ok = false;
     unsigned const before = enabled_traps(ok);
     if (!ok)
         return fpe::invalid_state;
     int const fe = to_fe(mask);
-    if (fe != 0 && feenableexcept(fe) == -1)
+    if (fe != 0 && (enabled ? feenableexcept(fe) : fedisableexcept(fe)) == -1)
         return fpe::invalid_state;
-    if (mask & _EM_DENORMAL)
-        set_denormal_trap(true);
-    return before;
-}
-
-unsigned fp_disable(unsigned mask) noexcept {
-    feclearexcept(FE_ALL_EXCEPT);
-    bool ok = false;
-    unsigned const before = enabled_traps(ok);
-    if (!ok)
-        return fpe::invalid_state;
-    int const fe = to_fe(mask);
-    if (fe != 0 && fedisableexcept(fe) == -1)
-        return fpe::invalid_state;
-    if (mask & _EM_DENORMAL)
-        set_denormal_trap(false);
+    if (mask & fpe::denormal)
+        set_denormal_trap(enabled);
     return before;
 }
 

@@ -22,6 +22,12 @@ unsigned enabled_in(unsigned control_word) noexcept {
     return ~control_word & _MCW_EM;
 }
 
+static_assert(fpe::inexact == _EM_INEXACT && fpe::underflow == _EM_UNDERFLOW &&
+                  fpe::overflow == _EM_OVERFLOW && fpe::zero_divide == _EM_ZERODIVIDE &&
+                  fpe::invalid_operation == _EM_INVALID && fpe::denormal == _EM_DENORMAL &&
+                  fpe::all_traps == _MCW_EM,
+              "the trap bits are the run-time's");
+
 } // namespace
 
 call_timer::call_timer(std::uint32_t microseconds) noexcept {
@@ -56,24 +62,14 @@ invalid_parameter_scope::~invalid_parameter_scope() {
         _set_invalid_parameter_handler(reinterpret_cast<_invalid_parameter_handler>(m_previous));
 }
 
-unsigned fp_enable(unsigned mask) noexcept {
+unsigned fp_set_traps(unsigned mask, bool enabled) noexcept {
     _clearfp();
     unsigned old_word = 0;
     if (_controlfp_s(&old_word, 0, 0) != 0)
         return fpe::invalid_state;
     unsigned new_word = 0;
-    if (_controlfp_s(&new_word, old_word & ~mask, _MCW_EM) != 0)
-        return fpe::invalid_state;
-    return enabled_in(old_word);
-}
-
-unsigned fp_disable(unsigned mask) noexcept {
-    _clearfp();
-    unsigned old_word = 0;
-    if (_controlfp_s(&old_word, 0, 0) != 0)
-        return fpe::invalid_state;
-    unsigned new_word = 0;
-    if (_controlfp_s(&new_word, old_word | mask, _MCW_EM) != 0)
+    // A cleared mask bit enables the trap.
+    if (_controlfp_s(&new_word, enabled ? old_word & ~mask : old_word | mask, _MCW_EM) != 0)
         return fpe::invalid_state;
     return enabled_in(old_word);
 }
