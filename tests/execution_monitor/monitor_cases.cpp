@@ -6,6 +6,7 @@
 #include <quill/test/execution_monitor.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -170,6 +171,17 @@ int breakpoint() {
     return 0;
 }
 
+// An access violation whose address nobody knows: sent rather than raised by
+// an access (on Windows, raised without the record's parameters).
+int access_violation_without_address() {
+#if defined(_WIN32)
+    RaiseException(0xC0000005u, 0, 0, nullptr);
+#else
+    std::raise(SIGSEGV);
+#endif
+    return 0;
+}
+
 int call_abort() {
     std::abort();
 }
@@ -259,6 +271,7 @@ monitor_case const cases[] = {
     {"null_read", &read_null, &defaults},
     {"null_write", &write_null, &defaults},
     {"read_0x10", &read_0x10, &defaults},
+    {"access_violation_without_address", &access_violation_without_address, &defaults},
     {"int_divide_by_zero", &divide_int_by_zero, &defaults},
     {"fp_divide_by_zero_trapped", &divide_double_by_zero, &trap_zero_divide},
     {"fp_divide_by_zero_untrapped", &divide_double_by_zero, &defaults},
