@@ -3,6 +3,7 @@
 
 #include "execution_monitor/debug_platform.hpp"
 #include "execution_monitor/failure_report.hpp"
+#include "execution_monitor/fp_control_state.hpp"
 #include "execution_monitor/monitor_platform.hpp"
 #include "execution_monitor/system_signal_exception.hpp"
 
@@ -86,6 +87,8 @@ int execution_monitor::execute(function<int()> const& F) {
     if (catch_system_errors && debug::platform::monitor_under_debugger())
         catch_system_errors = false;
 
+    // Destroyed after the trap guard: the caller's whole control state is back last.
+    detail::fp_control_state const fp_state;
     fp_trap_guard traps(detect_fp_exceptions);
     try {
         return catch_signals(F);

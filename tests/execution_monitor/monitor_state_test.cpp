@@ -5,6 +5,7 @@
 
 #include <quill/test/execution_monitor.hpp>
 
+#include <cstdint>
 #include <stdexcept>
 
 #if defined(_WIN32)
@@ -151,6 +152,41 @@ MINITEST_CASE(every_way_out_restores_the_callers_state) {
     run_every_way_out(monitor);
     MINITEST_CHECK(caller_state::now() == before);
     quill::fpe::disable(quill::fpe::all_traps);
+}
+
+// The SSE and x87 control words (rounding, precision, flush-to-zero,
+// denormals-are-zero, trap masks), without the exception flags.
+struct fp_controls {
+    std::uint32_t mxcsr = 0;
+    std::uint16_t x87 = 0;
+
+    static fp_controls now() {
+        fp_controls c;
+        __asm__ __volatile__("stmxcsr %0\n\tfnstcw %1" : "=m"(c.mxcsr), "=m"(c.x87));
+        c.mxcsr &= ~0x3Fu;
+        return c;
+    }
+    void set() const {
+        __asm__ __volatile__("ldmxcsr %0\n\tfnclex\n\tfldcw %1" : : "m"(mxcsr), "m"(x87));
+    }
+    bool operator==(fp_controls const& o) const { return mxcsr == o.mxcsr && x87 == o.x87; }
+};
+
+MINITEST_CASE(every_way_out_restores_the_floating_point_controls) {
+    fp_controls const original = fp_controls::now();
+    // Toward zero, flush-to-zero and denormals-are-zero; x87 toward zero at
+    // extended precision; every trap masked.
+    fp_controls chosen;
+    chosen.mxcsr = 0x1F80u | 0x6000u | 0x8000u | 0x40u;
+    chosen.x87 = 0x0F7F;
+    chosen.set();
+    quill::execution_monitor monitor;
+    monitor.detect_fp_exceptions = quill::fpe::zero_divide;
+    run_every_way_out(monitor);
+    fp_controls const after = fp_controls::now();
+    original.set();
+    MINITEST_CHECK_EQUAL(after.mxcsr, chosen.mxcsr);
+    MINITEST_CHECK_EQUAL(after.x87, chosen.x87);
 }
 
 MINITEST_CASE(a_monitor_captures_again_after_a_fault) {
