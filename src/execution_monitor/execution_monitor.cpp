@@ -166,13 +166,7 @@ int execution_monitor::catch_signals(function<int()> const& F) {
     platform::guard_settings settings;
     settings.catch_system_errors = catch_system_errors;
     settings.fp_traps = detect_fp_exceptions != 0;
-    if (use_alt_stack && (settings.catch_system_errors || settings.fp_traps)) {
-        static std::size_t const stack_size = platform::alt_stack_size();
-        settings.alt_stack_size = stack_size;
-        if (settings.alt_stack_size != 0 && !m_alt_stack)
-            m_alt_stack.reset(new char[settings.alt_stack_size]);
-        settings.alt_stack = m_alt_stack.get();
-    }
+    settings.handler_stack = use_alt_stack;
 
     monitored_call call{&F, m_translators.get(), 0};
     if (!platform::guarded_call(&run_monitored_call, &call, settings, &filter_fault, &signal))

@@ -122,7 +122,6 @@ private:
     int catch_signals(function<int()> const& F);
 
     detail::translator_holder_base_ptr m_translators;
-    std::unique_ptr<char[]> m_alt_stack;
 };
 
 // Floating-point traps of the calling thread, as sets of these bits (the
