@@ -107,7 +107,8 @@ private:
 };
 
 // The C run-time's invalid-parameter handler, replaced by one that reports
-// invalid_parameter_detected() for the lifetime of the scope.
+// invalid_parameter_detected() while any thread is inside such a scope (on
+// other threads it passes the report on to the handler it replaced).
 class invalid_parameter_scope {
 public:
     explicit invalid_parameter_scope(bool install) noexcept;
@@ -116,7 +117,6 @@ public:
     invalid_parameter_scope& operator=(invalid_parameter_scope const&) = delete;
 
 private:
-    void* m_previous = nullptr;
     bool m_installed = false;
 };
 
