@@ -223,6 +223,9 @@ void trap_without_system_errors(quill::execution_monitor& m) {
 void no_system_errors(quill::execution_monitor& m) {
     m.catch_system_errors = false;
 }
+void no_alt_stack(quill::execution_monitor& m) {
+    m.use_alt_stack = false;
+}
 void one_millisecond(quill::execution_monitor& m) {
     m.timeout = 1000;
 }
@@ -280,6 +283,8 @@ monitor_case const cases[] = {
     {"illegal_instruction", &illegal_instruction, &defaults},
     {"breakpoint", &breakpoint, &defaults},
     {"stack_overflow", &overflow_stack, &defaults},
+    // Windows reports it; POSIX has no stack left to run the handler on.
+    {"stack_overflow_without_alt_stack", &overflow_stack, &no_alt_stack},
     {"timeout_exceeded", &sleep_then_return_seven, &one_millisecond},
     {"timeout_none", &sleep_then_return_seven, &defaults},
     {"translator_handles", &throw_my_error, &translate_my_error},
