@@ -58,6 +58,13 @@ bool denormal_trap_enabled() noexcept {
     return (_mm_getcsr() & mxcsr_denormal_mask) == 0;
 }
 
+// feclearexcept saves and reloads the whole x87 environment, the larger part
+// of a trivial monitored call; clearing the flags directly does the same.
+void clear_pending_exceptions() noexcept {
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    __asm__ __volatile__("fnclex");
+}
+
 void set_denormal_trap(bool enabled) noexcept {
     unsigned csr = _mm_getcsr() & ~0x3Fu; // also clear the pending flags
     _mm_setcsr(enabled ? csr & ~mxcsr_denormal_mask : csr | mxcsr_denormal_mask);
@@ -70,6 +77,9 @@ void set_denormal_trap(bool enabled) noexcept {
 #else
 bool denormal_trap_enabled() noexcept {
     return false;
+}
+void clear_pending_exceptions() noexcept {
+    feclearexcept(FE_ALL_EXCEPT);
 }
 void set_denormal_trap(bool) noexcept {}
 #endif
@@ -100,7 +110,7 @@ invalid_parameter_scope::invalid_parameter_scope(bool) noexcept {}
 invalid_parameter_scope::~invalid_parameter_scope() = default;
 
 unsigned fp_set_traps(unsigned mask, bool enabled) noexcept {
-    feclearexcept(FE_ALL_EXCEPT);
+    clear_pending_exceptions();
     bool ok = false;
     unsigned const before = enabled_traps(ok);
     if (!ok)
