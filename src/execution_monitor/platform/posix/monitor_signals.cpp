@@ -15,11 +15,8 @@
 #include <new>
 #include <optional>
 #include <pthread.h>
-#include <unistd.h>
-
-#if defined(__linux__) && defined(__x86_64__)
 #include <ucontext.h>
-#endif
+#include <unistd.h>
 
 namespace quill::detail::monitor_platform {
 
