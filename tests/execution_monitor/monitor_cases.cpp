@@ -16,9 +16,9 @@
 #include <thread>
 #include <typeinfo>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+// The case named on the command line, one per process; the platform's
+// headers (<windows.h>) come with it.
+#include "one_case_per_process.hpp"
 
 namespace {
 
@@ -315,31 +315,16 @@ void print_failure(quill::execution_exception const& e) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-    // A fault nobody handles ends the process with its code, without starting
-    // the just-in-time debugger.
-    SetUnhandledExceptionFilter(
-        [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
-#endif
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <case>\n", argv[0]);
+    monitor_case const* c = named_case(argc, argv, cases);
+    if (!c)
         return 2;
+    quill::execution_monitor monitor;
+    c->configure(monitor);
+    try {
+        int const result = monitor.execute(c->body);
+        std::printf("result: %d\n", result);
+    } catch (quill::execution_exception const& e) {
+        print_failure(e);
     }
-    for (auto const& c : cases) {
-        if (std::strcmp(c.name, argv[1]) != 0)
-            continue;
-        quill::execution_monitor monitor;
-        c.configure(monitor);
-        std::printf("case: %s\n", c.name);
-        std::fflush(stdout);
-        try {
-            int const result = monitor.execute(c.body);
-            std::printf("result: %d\n", result);
-        } catch (quill::execution_exception const& e) {
-            print_failure(e);
-        }
-        return 0;
-    }
-    std::fprintf(stderr, "no case named %s\n", argv[1]);
-    return 2;
+    return 0;
 }

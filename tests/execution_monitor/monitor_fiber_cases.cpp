@@ -8,11 +8,8 @@
 #include <quill/test/execution_monitor.hpp>
 
 #include <cstdio>
-#include <cstring>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+#include "one_case_per_process.hpp"
 
 namespace {
 
@@ -87,33 +84,18 @@ fiber_case const cases[] = {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-    // A fault nobody handles ends the process with its code, without starting
-    // the just-in-time debugger.
-    SetUnhandledExceptionFilter(
-        [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
-#endif
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <case>\n", argv[0]);
+    fiber_case const* c = named_case(argc, argv, cases);
+    if (!c)
         return 2;
+    quill::execution_monitor monitor;
+    try {
+        std::printf("result: %d\n", monitor.execute(c->body));
+    } catch (quill::execution_exception const& e) {
+        std::printf("execution_exception %d: ", static_cast<int>(e.failure()));
+        std::fwrite(e.message().begin(), 1, e.message().size(), stdout);
+        std::printf("\n");
     }
-    for (auto const& c : cases) {
-        if (std::strcmp(c.name, argv[1]) != 0)
-            continue;
-        std::printf("case: %s\n", c.name);
-        std::fflush(stdout);
-        quill::execution_monitor monitor;
-        try {
-            std::printf("result: %d\n", monitor.execute(c.body));
-        } catch (quill::execution_exception const& e) {
-            std::printf("execution_exception %d: ", static_cast<int>(e.failure()));
-            std::fwrite(e.message().begin(), 1, e.message().size(), stdout);
-            std::printf("\n");
-        }
-        // The thread's fibers still work.
-        std::printf("fibers afterwards: %d turns\n", take_turns());
-        return 0;
-    }
-    std::fprintf(stderr, "no case named %s\n", argv[1]);
-    return 2;
+    // The thread's fibers still work.
+    std::printf("fibers afterwards: %d turns\n", take_turns());
+    return 0;
 }
