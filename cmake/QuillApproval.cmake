@@ -65,7 +65,11 @@ if(NOT EXISTS "${APPROVAL_APPROVED}")
   message(FATAL_ERROR "no approved file ${APPROVAL_APPROVED}\nreceived:\n${received}")
 endif()
 file(READ "${APPROVAL_APPROVED}" approved)
-if(NOT approved STREQUAL received)
+# A unit that ran in under a microsecond is logged without a time: whether
+# one is there is not compared.
+string(REPLACE "; testing time: <time>" "" approved_untimed "${approved}")
+string(REPLACE "; testing time: <time>" "" received_untimed "${received}")
+if(NOT approved_untimed STREQUAL received_untimed)
   find_program(DIFF diff)
   if(DIFF)
     execute_process(COMMAND ${DIFF} -u "${APPROVAL_APPROVED}" "${APPROVAL_RECEIVED}"

@@ -3,6 +3,7 @@
 
 #include "execution_monitor/debug_platform.hpp"
 #include "execution_monitor/failure_report.hpp"
+#include "execution_monitor/fp_control_state.hpp"
 #include "execution_monitor/monitor_platform.hpp"
 #include "execution_monitor/system_signal_exception.hpp"
 
@@ -24,7 +25,7 @@ using failure = execution_exception;
 class fp_trap_guard {
 public:
     explicit fp_trap_guard(unsigned requested) noexcept
-        : m_requested(requested), m_previous(fpe::disable(_MCW_EM)) {
+        : m_requested(requested), m_previous(fpe::disable(fpe::all_traps)) {
         if (m_requested != 0 && m_previous != fpe::invalid_state)
             fpe::enable(m_requested);
     }
@@ -86,6 +87,8 @@ int execution_monitor::execute(function<int()> const& F) {
     if (catch_system_errors && debug::platform::monitor_under_debugger())
         catch_system_errors = false;
 
+    // Destroyed after the trap guard: the caller's whole control state is back last.
+    detail::fp_control_state const fp_state;
     fp_trap_guard traps(detect_fp_exceptions);
     try {
         return catch_signals(F);
@@ -163,13 +166,7 @@ int execution_monitor::catch_signals(function<int()> const& F) {
     platform::guard_settings settings;
     settings.catch_system_errors = catch_system_errors;
     settings.fp_traps = detect_fp_exceptions != 0;
-    if (use_alt_stack && (settings.catch_system_errors || settings.fp_traps)) {
-        static std::size_t const stack_size = platform::alt_stack_size();
-        settings.alt_stack_size = stack_size;
-        if (settings.alt_stack_size != 0 && !m_alt_stack)
-            m_alt_stack.reset(new char[settings.alt_stack_size]);
-        settings.alt_stack = m_alt_stack.get();
-    }
+    settings.handler_stack = use_alt_stack;
 
     monitored_call call{&F, m_translators.get(), 0};
     if (!platform::guarded_call(&run_monitored_call, &call, settings, &filter_fault, &signal))
@@ -184,10 +181,10 @@ int execution_monitor::catch_signals(function<int()> const& F) {
 namespace fpe {
 
 unsigned enable(unsigned mask) {
-    return detail::monitor_platform::fp_enable(mask);
+    return detail::monitor_platform::fp_set_traps(mask, true);
 }
 unsigned disable(unsigned mask) {
-    return detail::monitor_platform::fp_disable(mask);
+    return detail::monitor_platform::fp_set_traps(mask, false);
 }
 
 } // namespace fpe

@@ -63,17 +63,33 @@ using fault_filter = fault_action (*)(fault_info const&, void* context);
 struct guard_settings {
     bool catch_system_errors = true; // faults of every kind
     bool fp_traps = false;           // floating-point traps, also without the above
-    char* alt_stack = nullptr;       // stack for the handlers, or null
-    std::size_t alt_stack_size = 0;
+    bool handler_stack = true;       // handlers on a stack of their own, where needed
+};
+
+// Keeps the platform's fault handling installed for its lifetime: with
+// `handlers`, the process-wide handlers; with `handler_stack` as well, the
+// calling thread's stack for them. Every guarded call holds them; a caller
+// that makes many calls (the framework's run) holds them across all of them,
+// so that they are installed once. Released by the last holder, they give
+// way to what was there before.
+class handler_hold {
+public:
+    handler_hold(bool handlers, bool handler_stack) noexcept;
+    ~handler_hold();
+    handler_hold(handler_hold const&) = delete;
+    handler_hold& operator=(handler_hold const&) = delete;
+
+private:
+    bool m_handlers;
+    bool m_handler_stack;
 };
 
 // Runs body(arg). True when it returned; false when the filter captured a
-// fault. C++ exceptions leave body unchanged.
+// fault. C++ exceptions leave body unchanged. Only faults raised on the stack
+// the call was made on are offered to the filter; others take the handling
+// that was there before.
 bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings,
                   fault_filter filter, void* filter_context);
-
-// Size of the stack the fault handlers need of their own, 0 when none.
-std::size_t alt_stack_size() noexcept;
 
 // The time limit of one call, only checked once the call has returned.
 class call_timer {
@@ -91,7 +107,8 @@ private:
 };
 
 // The C run-time's invalid-parameter handler, replaced by one that reports
-// invalid_parameter_detected() for the lifetime of the scope.
+// invalid_parameter_detected() while any thread is inside such a scope (on
+// other threads it passes the report on to the handler it replaced).
 class invalid_parameter_scope {
 public:
     explicit invalid_parameter_scope(bool install) noexcept;
@@ -100,14 +117,12 @@ public:
     invalid_parameter_scope& operator=(invalid_parameter_scope const&) = delete;
 
 private:
-    void* m_previous = nullptr;
     bool m_installed = false;
 };
 
-// Floating-point traps of the calling thread (sets of _EM_* bits); both
-// return the set enabled before, or the invalid-state value.
-unsigned fp_enable(unsigned mask) noexcept;
-unsigned fp_disable(unsigned mask) noexcept;
+// Enables or disables the floating-point traps of the set (fpe:: bits) on
+// the calling thread; returns the set enabled before, or fpe::invalid_state.
+unsigned fp_set_traps(unsigned mask, bool enabled) noexcept;
 
 } // namespace quill::detail::monitor_platform
 

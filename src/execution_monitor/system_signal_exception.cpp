@@ -35,6 +35,7 @@ system_signal_exception::filter(monitor_platform::fault_info const& fault) noexc
     }
     m_code = fault.code;
     if (fault.code == code::access_violation && fault.access_known) {
+        m_address_known = true;
         m_fault_address = fault.address;
         m_read = fault.read;
     }
@@ -44,7 +45,8 @@ system_signal_exception::filter(monitor_platform::fault_info const& fault) noexc
 void system_signal_exception::report() const {
     switch (m_code) {
     case code::access_violation:
-        if (m_fault_address)
+        // A known address may well be 0 (a null pointer).
+        if (m_address_known)
             raise_failure(failure::system_fatal_error, nullptr,
                           "memory access violation occurred at address 0x%08lx, while attempting "
                           "to %s",

@@ -24,6 +24,7 @@ public:
 private:
     execution_monitor* m_monitor;
     std::uint32_t m_code = 0;
+    bool m_address_known = false;
     void* m_fault_address = nullptr;
     bool m_read = false;
     bool m_timed_out = false;

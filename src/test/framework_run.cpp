@@ -1,6 +1,7 @@
 // The run: start notifications, global fixtures, optional random order, the
 // depth-first execution of the tree with fixtures and time budgets, the
 // report and the finish notifications.
+#include "execution_monitor/monitor_platform.hpp"
 #include "test/framework_state.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
@@ -313,6 +314,11 @@ void run(unit_id id, bool continue_test) {
     // what the others leave to the platform.
     run_end_guard run_end(id);
     in_progress_restore was(s);
+    // One installation of the fault handlers serves every monitored call of the run.
+    detail::monitor_platform::handler_hold const fault_handlers(
+        runtime_config::get<bool>(runtime_config::qtrt_catch_sys_errors) ||
+            runtime_config::get<bool>(runtime_config::qtrt_detect_fp_except),
+        runtime_config::get<bool>(runtime_config::qtrt_use_alt_stack));
     bool const call_start_finish = !(was.saved() && continue_test);
     framework_init_observer_t init_observer;
     init_observer_registration registration(init_observer);

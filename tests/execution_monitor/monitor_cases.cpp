@@ -6,6 +6,7 @@
 #include <quill/test/execution_monitor.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,9 +16,9 @@
 #include <thread>
 #include <typeinfo>
 
-#if defined(_WIN32)
-#include <windows.h>
-#endif
+// The case named on the command line, one per process; the platform's
+// headers (<windows.h>) come with it.
+#include "one_case_per_process.hpp"
 
 namespace {
 
@@ -170,6 +171,17 @@ int breakpoint() {
     return 0;
 }
 
+// An access violation whose address nobody knows: sent rather than raised by
+// an access (on Windows, raised without the record's parameters).
+int access_violation_without_address() {
+#if defined(_WIN32)
+    RaiseException(0xC0000005u, 0, 0, nullptr);
+#else
+    std::raise(SIGSEGV);
+#endif
+    return 0;
+}
+
 int call_abort() {
     std::abort();
 }
@@ -185,8 +197,8 @@ int pass_invalid_parameter() {
 #endif
 
 int fpe_toggle() {
-    unsigned const before = quill::fpe::enable(_EM_ZERODIVIDE);
-    unsigned const enabled = quill::fpe::disable(_EM_ZERODIVIDE);
+    unsigned const before = quill::fpe::enable(quill::fpe::zero_divide);
+    unsigned const enabled = quill::fpe::disable(quill::fpe::zero_divide);
     std::printf("enable returned 0x%x\ndisable returned 0x%x\n", before, enabled);
     return 0;
 }
@@ -199,17 +211,20 @@ struct monitor_case {
 
 void defaults(quill::execution_monitor&) {}
 void trap_zero_divide(quill::execution_monitor& m) {
-    m.detect_fp_exceptions = _EM_ZERODIVIDE;
+    m.detect_fp_exceptions = quill::fpe::zero_divide;
 }
 void trap_inexact(quill::execution_monitor& m) {
-    m.detect_fp_exceptions = _EM_INEXACT;
+    m.detect_fp_exceptions = quill::fpe::inexact;
 }
 void trap_without_system_errors(quill::execution_monitor& m) {
     m.catch_system_errors = false;
-    m.detect_fp_exceptions = _EM_ZERODIVIDE;
+    m.detect_fp_exceptions = quill::fpe::zero_divide;
 }
 void no_system_errors(quill::execution_monitor& m) {
     m.catch_system_errors = false;
+}
+void no_alt_stack(quill::execution_monitor& m) {
+    m.use_alt_stack = false;
 }
 void one_millisecond(quill::execution_monitor& m) {
     m.timeout = 1000;
@@ -259,6 +274,7 @@ monitor_case const cases[] = {
     {"null_read", &read_null, &defaults},
     {"null_write", &write_null, &defaults},
     {"read_0x10", &read_0x10, &defaults},
+    {"access_violation_without_address", &access_violation_without_address, &defaults},
     {"int_divide_by_zero", &divide_int_by_zero, &defaults},
     {"fp_divide_by_zero_trapped", &divide_double_by_zero, &trap_zero_divide},
     {"fp_divide_by_zero_untrapped", &divide_double_by_zero, &defaults},
@@ -267,6 +283,8 @@ monitor_case const cases[] = {
     {"illegal_instruction", &illegal_instruction, &defaults},
     {"breakpoint", &breakpoint, &defaults},
     {"stack_overflow", &overflow_stack, &defaults},
+    // Windows reports it; POSIX has no stack left to run the handler on.
+    {"stack_overflow_without_alt_stack", &overflow_stack, &no_alt_stack},
     {"timeout_exceeded", &sleep_then_return_seven, &one_millisecond},
     {"timeout_none", &sleep_then_return_seven, &defaults},
     {"translator_handles", &throw_my_error, &translate_my_error},
@@ -297,31 +315,16 @@ void print_failure(quill::execution_exception const& e) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if defined(_WIN32)
-    // A fault nobody handles ends the process with its code, without starting
-    // the just-in-time debugger.
-    SetUnhandledExceptionFilter(
-        [](EXCEPTION_POINTERS*) -> LONG { return EXCEPTION_EXECUTE_HANDLER; });
-#endif
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <case>\n", argv[0]);
+    monitor_case const* c = named_case(argc, argv, cases);
+    if (!c)
         return 2;
+    quill::execution_monitor monitor;
+    c->configure(monitor);
+    try {
+        int const result = monitor.execute(c->body);
+        std::printf("result: %d\n", result);
+    } catch (quill::execution_exception const& e) {
+        print_failure(e);
     }
-    for (auto const& c : cases) {
-        if (std::strcmp(c.name, argv[1]) != 0)
-            continue;
-        quill::execution_monitor monitor;
-        c.configure(monitor);
-        std::printf("case: %s\n", c.name);
-        std::fflush(stdout);
-        try {
-            int const result = monitor.execute(c.body);
-            std::printf("result: %d\n", result);
-        } catch (quill::execution_exception const& e) {
-            print_failure(e);
-        }
-        return 0;
-    }
-    std::fprintf(stderr, "no case named %s\n", argv[1]);
-    return 2;
+    return 0;
 }

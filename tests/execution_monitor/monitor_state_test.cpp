@@ -5,20 +5,27 @@
 
 #include <quill/test/execution_monitor.hpp>
 
+#include <atomic>
+#include <cstdint>
 #include <stdexcept>
+#include <thread>
 
 #if defined(_WIN32)
 #include <float.h>
 #include <stdlib.h>
 #else
 #include <cfenv>
+#include <csetjmp>
 #include <csignal>
 #endif
 
 namespace {
 
+// Through a pointer the compiler cannot see is null (a visible one may be
+// compiled into a trap instruction instead of the write).
 [[gnu::no_sanitize_undefined, gnu::noinline]] int write_null() {
-    *static_cast<int volatile*>(nullptr) = 1;
+    int volatile* volatile null = nullptr;
+    *null = 1;
     return 0;
 }
 
@@ -45,7 +52,7 @@ int throw_runtime_error() {
     throw std::runtime_error("x");
 }
 
-int code_of(quill::execution_monitor& monitor, int (*body)()) {
+int code_of(quill::execution_monitor& monitor, quill::function<int()> const& body) {
     try {
         monitor.execute(body);
     } catch (quill::execution_exception const& e) {
@@ -85,7 +92,7 @@ void __cdecl callers_handler(wchar_t const*, wchar_t const*, wchar_t const*, uns
 
 void set_up_caller_state() {
     _set_invalid_parameter_handler(&callers_handler);
-    quill::fpe::enable(_EM_INVALID);
+    quill::fpe::enable(quill::fpe::invalid_operation);
 }
 
 #else
@@ -147,11 +154,131 @@ MINITEST_CASE(every_way_out_restores_the_callers_state) {
     set_up_caller_state();
     caller_state const before = caller_state::now();
     quill::execution_monitor monitor;
-    monitor.detect_fp_exceptions = _EM_ZERODIVIDE;
+    monitor.detect_fp_exceptions = quill::fpe::zero_divide;
     run_every_way_out(monitor);
     MINITEST_CHECK(caller_state::now() == before);
-    quill::fpe::disable(_MCW_EM);
+    quill::fpe::disable(quill::fpe::all_traps);
 }
+
+// The SSE and x87 control words (rounding, precision, flush-to-zero,
+// denormals-are-zero, trap masks), without the exception flags.
+struct fp_controls {
+    std::uint32_t mxcsr = 0;
+    std::uint16_t x87 = 0;
+
+    static fp_controls now() {
+        fp_controls c;
+        __asm__ __volatile__("stmxcsr %0\n\tfnstcw %1" : "=m"(c.mxcsr), "=m"(c.x87));
+        c.mxcsr &= ~0x3Fu;
+        return c;
+    }
+    void set() const {
+        __asm__ __volatile__("ldmxcsr %0\n\tfnclex\n\tfldcw %1" : : "m"(mxcsr), "m"(x87));
+    }
+    bool operator==(fp_controls const& o) const { return mxcsr == o.mxcsr && x87 == o.x87; }
+};
+
+MINITEST_CASE(every_way_out_restores_the_floating_point_controls) {
+    fp_controls const original = fp_controls::now();
+    // Toward zero, flush-to-zero and denormals-are-zero; x87 toward zero at
+    // extended precision; every trap masked.
+    fp_controls chosen;
+    chosen.mxcsr = 0x1F80u | 0x6000u | 0x8000u | 0x40u;
+    chosen.x87 = 0x0F7F;
+    chosen.set();
+    quill::execution_monitor monitor;
+    monitor.detect_fp_exceptions = quill::fpe::zero_divide;
+    run_every_way_out(monitor);
+    fp_controls const after = fp_controls::now();
+    original.set();
+    MINITEST_CHECK_EQUAL(after.mxcsr, chosen.mxcsr);
+    MINITEST_CHECK_EQUAL(after.x87, chosen.x87);
+}
+
+// Steps of two or three threads, taken in order.
+class steps {
+public:
+    void reach(int step) { m_reached.store(step); }
+    void wait_for(int step) const {
+        while (m_reached.load() < step)
+            std::this_thread::yield();
+    }
+
+private:
+    std::atomic<int> m_reached{0};
+};
+
+MINITEST_CASE(a_fault_is_captured_after_another_threads_call_returned) {
+    caller_state const before = caller_state::now();
+    steps order;
+    int a_result = 0;
+    int b_code = 0;
+    std::thread a([&] {
+        quill::execution_monitor monitor;
+        a_result = monitor.execute([&] {
+            order.reach(1);
+            order.wait_for(2);
+            return 4;
+        });
+        order.reach(3);
+    });
+    std::thread b([&] {
+        quill::execution_monitor monitor;
+        order.wait_for(1);
+        b_code = code_of(monitor, [&] {
+            order.reach(2);
+            order.wait_for(3);
+            return write_null();
+        });
+    });
+    a.join();
+    b.join();
+    MINITEST_CHECK_EQUAL(a_result, 4);
+    MINITEST_CHECK_EQUAL(b_code, 225);
+    MINITEST_CHECK(caller_state::now() == before);
+}
+
+#if !defined(_WIN32)
+
+sigjmp_buf* escape_from_fault = nullptr;
+std::atomic<int> faults_seen_by_caller{0};
+
+void callers_fault_handler(int, siginfo_t*, void*) {
+    ++faults_seen_by_caller;
+    siglongjmp(*escape_from_fault, 1);
+}
+
+MINITEST_CASE(a_fault_outside_monitored_calls_goes_to_the_previous_handler) {
+    struct sigaction action = {};
+    action.sa_sigaction = &callers_fault_handler;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    struct sigaction saved = {};
+    sigaction(SIGSEGV, &action, &saved);
+    steps order;
+    std::thread monitored([&] {
+        quill::execution_monitor monitor;
+        monitor.execute([&] {
+            order.reach(1);
+            order.wait_for(2);
+            return 0;
+        });
+    });
+    std::thread unmonitored([&] {
+        order.wait_for(1);
+        sigjmp_buf escape;
+        escape_from_fault = &escape;
+        if (sigsetjmp(escape, 1) == 0)
+            write_null();
+        order.reach(2);
+    });
+    monitored.join();
+    unmonitored.join();
+    MINITEST_CHECK_EQUAL(faults_seen_by_caller.load(), 1);
+    sigaction(SIGSEGV, &saved, nullptr);
+}
+
+#endif
 
 MINITEST_CASE(a_monitor_captures_again_after_a_fault) {
     quill::execution_monitor monitor;
@@ -175,12 +302,13 @@ MINITEST_CASE(a_nested_monitor_captures_its_own_fault) {
 }
 
 MINITEST_CASE(fpe_enable_and_disable_report_the_previous_set) {
-    quill::fpe::disable(_MCW_EM);
-    MINITEST_CHECK_EQUAL(quill::fpe::enable(_EM_ZERODIVIDE | _EM_OVERFLOW), 0u);
-    MINITEST_CHECK_EQUAL(quill::fpe::disable(_EM_OVERFLOW),
-                         unsigned(_EM_ZERODIVIDE | _EM_OVERFLOW));
-    MINITEST_CHECK_EQUAL(quill::fpe::disable(_MCW_EM), unsigned(_EM_ZERODIVIDE));
-    MINITEST_CHECK_EQUAL(quill::fpe::disable(_MCW_EM), 0u);
+    quill::fpe::disable(quill::fpe::all_traps);
+    MINITEST_CHECK_EQUAL(quill::fpe::enable(quill::fpe::zero_divide | quill::fpe::overflow), 0u);
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(quill::fpe::overflow),
+                         unsigned(quill::fpe::zero_divide | quill::fpe::overflow));
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(quill::fpe::all_traps),
+                         unsigned(quill::fpe::zero_divide));
+    MINITEST_CHECK_EQUAL(quill::fpe::disable(quill::fpe::all_traps), 0u);
 }
 
 MINITEST_MAIN()

@@ -16,19 +16,7 @@
 #include <utility>
 
 #if defined(_WIN32)
-#include <float.h>
-#else
-// The floating-point trap bits of the Windows C run-time, so that code that
-// chooses traps reads the same on every platform.
-#ifndef _EM_INEXACT
-#define _EM_INEXACT 0x00000001u
-#define _EM_UNDERFLOW 0x00000002u
-#define _EM_OVERFLOW 0x00000004u
-#define _EM_ZERODIVIDE 0x00000008u
-#define _EM_INVALID 0x00000010u
-#define _EM_DENORMAL 0x00080000u
-#define _MCW_EM 0x0008001fu
-#endif
+#include <float.h> // the C run-time's _EM_* names of the same bits
 #endif
 
 namespace quill {
@@ -109,7 +97,7 @@ public:
     // Run fault handlers on a stack of their own where the platform needs one
     // to report a stack overflow.
     bool use_alt_stack = true;
-    // Floating-point traps (_EM_* bits) enabled during the call.
+    // Floating-point traps (fpe:: bits) enabled during the call.
     std::uint32_t detect_fp_exceptions = 0;
 
     // Runs F; returns its result (or what the outermost translator returned),
@@ -134,11 +122,19 @@ private:
     int catch_signals(function<int()> const& F);
 
     detail::translator_holder_base_ptr m_translators;
-    std::unique_ptr<char[]> m_alt_stack;
 };
 
-// Floating-point traps of the calling thread, as sets of _EM_* bits.
+// Floating-point traps of the calling thread, as sets of these bits (the
+// values of the Windows C run-time's _EM_* mask bits).
 namespace fpe {
+
+inline constexpr unsigned inexact = 0x00000001u;
+inline constexpr unsigned underflow = 0x00000002u;
+inline constexpr unsigned overflow = 0x00000004u;
+inline constexpr unsigned zero_divide = 0x00000008u;
+inline constexpr unsigned invalid_operation = 0x00000010u;
+inline constexpr unsigned denormal = 0x00080000u;
+inline constexpr unsigned all_traps = 0x0008001fu;
 
 // Returned instead of a set when the trap state cannot be read or changed.
 inline constexpr unsigned invalid_state = 0x80020u;

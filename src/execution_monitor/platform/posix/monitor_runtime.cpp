@@ -26,11 +26,11 @@ struct trap_bit {
     unsigned em;
     int fe;
 };
-constexpr trap_bit trap_bits[] = {{_EM_INEXACT, FE_INEXACT},
-                                  {_EM_UNDERFLOW, FE_UNDERFLOW},
-                                  {_EM_OVERFLOW, FE_OVERFLOW},
-                                  {_EM_ZERODIVIDE, FE_DIVBYZERO},
-                                  {_EM_INVALID, FE_INVALID}};
+constexpr trap_bit trap_bits[] = {{fpe::inexact, FE_INEXACT},
+                                  {fpe::underflow, FE_UNDERFLOW},
+                                  {fpe::overflow, FE_OVERFLOW},
+                                  {fpe::zero_divide, FE_DIVBYZERO},
+                                  {fpe::invalid_operation, FE_INVALID}};
 
 int to_fe(unsigned em) noexcept {
     int fe = 0;
@@ -58,6 +58,13 @@ bool denormal_trap_enabled() noexcept {
     return (_mm_getcsr() & mxcsr_denormal_mask) == 0;
 }
 
+// feclearexcept saves and reloads the whole x87 environment, the larger part
+// of a trivial monitored call; clearing the flags directly does the same.
+void clear_pending_exceptions() noexcept {
+    _mm_setcsr(_mm_getcsr() & ~0x3Fu);
+    __asm__ __volatile__("fnclex");
+}
+
 void set_denormal_trap(bool enabled) noexcept {
     unsigned csr = _mm_getcsr() & ~0x3Fu; // also clear the pending flags
     _mm_setcsr(enabled ? csr & ~mxcsr_denormal_mask : csr | mxcsr_denormal_mask);
@@ -71,13 +78,16 @@ void set_denormal_trap(bool enabled) noexcept {
 bool denormal_trap_enabled() noexcept {
     return false;
 }
+void clear_pending_exceptions() noexcept {
+    feclearexcept(FE_ALL_EXCEPT);
+}
 void set_denormal_trap(bool) noexcept {}
 #endif
 
 unsigned enabled_traps(bool& ok) noexcept {
     int const fe = fegetexcept();
     ok = fe != -1;
-    return ok ? from_fe(fe) | (denormal_trap_enabled() ? _EM_DENORMAL : 0u) : 0u;
+    return ok ? from_fe(fe) | (denormal_trap_enabled() ? fpe::denormal : 0u) : 0u;
 }
 
 } // namespace
@@ -99,31 +109,17 @@ bool call_timer::expired() const noexcept {
 invalid_parameter_scope::invalid_parameter_scope(bool) noexcept {}
 invalid_parameter_scope::~invalid_parameter_scope() = default;
 
-unsigned fp_enable(unsigned mask) noexcept {
-    feclearexcept(FE_ALL_EXCEPT);
+unsigned fp_set_traps(unsigned mask, bool enabled) noexcept {
+    clear_pending_exceptions();
     bool ok = false;
     unsigned const before = enabled_traps(ok);
     if (!ok)
         return fpe::invalid_state;
     int const fe = to_fe(mask);
-    if (fe != 0 && feenableexcept(fe) == -1)
+    if (fe != 0 && (enabled ? feenableexcept(fe) : fedisableexcept(fe)) == -1)
         return fpe::invalid_state;
-    if (mask & _EM_DENORMAL)
-        set_denormal_trap(true);
-    return before;
-}
-
-unsigned fp_disable(unsigned mask) noexcept {
-    feclearexcept(FE_ALL_EXCEPT);
-    bool ok = false;
-    unsigned const before = enabled_traps(ok);
-    if (!ok)
-        return fpe::invalid_state;
-    int const fe = to_fe(mask);
-    if (fe != 0 && fedisableexcept(fe) == -1)
-        return fpe::invalid_state;
-    if (mask & _EM_DENORMAL)
-        set_denormal_trap(false);
+    if (mask & fpe::denormal)
+        set_denormal_trap(enabled);
     return before;
 }
 

@@ -2,11 +2,13 @@
 // the monitor about every exception raised below it. A stack overflow leaves
 // too little stack to walk the frames on, so while a call is guarded a
 // vectored handler, which runs before that walk, takes it instead and resumes
-// at the guarded frame directly.
+// at the guarded frame directly. The vectored handler is registered while
+// anyone holds it (every guarded call, and the framework for a whole run).
 #include "execution_monitor/monitor_platform.hpp"
 #include "execution_monitor/platform/win32/monitor_seh.hpp"
 
 #include <malloc.h>
+#include <mutex>
 
 namespace quill::detail::monitor_platform {
 
@@ -20,8 +22,17 @@ struct filter_binding {
 
 struct active_call {
     quill_seh_call* call;
+    void* stack_base; // of the stack the call was made on
     active_call* outer;
 };
+
+// The StackBase field of the thread's information block (NT_TIB at gs:0),
+// which a fiber switch keeps up to date.
+void* current_stack_base() noexcept {
+    void* base = nullptr;
+    __asm__("movq %%gs:8, %0" : "=r"(base));
+    return base;
+}
 
 // The innermost guarded call of this thread.
 thread_local active_call* current_call = nullptr;
@@ -50,8 +61,10 @@ LONG filter_exception(EXCEPTION_POINTERS* exception, void* context) {
 
 LONG WINAPI take_stack_overflow(EXCEPTION_POINTERS* exception) {
     active_call const* active = current_call;
+    // An overflow of another stack (a fiber's, switched to inside the call)
+    // is not the call's: its frames are not on the call's stack either.
     if (exception->ExceptionRecord->ExceptionCode != static_cast<DWORD>(STATUS_STACK_OVERFLOW) ||
-        !active || !active->call->frame)
+        !active || !active->call->frame || active->stack_base != current_stack_base())
         return EXCEPTION_CONTINUE_SEARCH;
     quill_seh_call const& call = *active->call;
     LONG const decision = call.filter(exception, call.filter_context);
@@ -65,24 +78,14 @@ LONG WINAPI take_stack_overflow(EXCEPTION_POINTERS* exception) {
     return decision;
 }
 
-class overflow_handler {
-public:
-    explicit overflow_handler(bool install) noexcept
-        : m_handle(install ? AddVectoredExceptionHandler(1, &take_stack_overflow) : nullptr) {}
-    ~overflow_handler() {
-        if (m_handle)
-            RemoveVectoredExceptionHandler(m_handle);
-    }
-    overflow_handler(overflow_handler const&) = delete;
-    overflow_handler& operator=(overflow_handler const&) = delete;
-
-private:
-    void* m_handle;
-};
+std::mutex registration_lock;
+unsigned registration_holders = 0;
+void* registration = nullptr;
 
 class activation {
 public:
-    explicit activation(quill_seh_call& call) noexcept : m_active{&call, current_call} {
+    explicit activation(quill_seh_call& call) noexcept
+        : m_active{&call, current_stack_base(), current_call} {
         current_call = &m_active;
     }
     ~activation() { current_call = m_active.outer; }
@@ -95,11 +98,32 @@ private:
 
 } // namespace
 
+// The handler stack is not needed here: the system keeps a reserve on the
+// thread's stack for the overflow handling.
+handler_hold::handler_hold(bool handlers, bool) noexcept
+    : m_handlers(handlers), m_handler_stack(false) {
+    if (!m_handlers)
+        return;
+    std::lock_guard<std::mutex> const lock(registration_lock);
+    if (registration_holders++ == 0)
+        registration = AddVectoredExceptionHandler(1, &take_stack_overflow);
+}
+
+handler_hold::~handler_hold() {
+    if (!m_handlers)
+        return;
+    std::lock_guard<std::mutex> const lock(registration_lock);
+    if (--registration_holders == 0 && registration) {
+        RemoveVectoredExceptionHandler(registration);
+        registration = nullptr;
+    }
+}
+
 bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings,
                   fault_filter filter, void* filter_context) {
     filter_binding binding{filter, filter_context, 0};
     quill_seh_call call{body, arg, &filter_exception, &binding, nullptr};
-    overflow_handler const overflow(settings.catch_system_errors);
+    handler_hold const overflow(settings.catch_system_errors, settings.handler_stack);
     activation const active(call);
     if (quill_seh_guarded_call(&call) == 0)
         return true;
@@ -107,11 +131,6 @@ bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings
     if (binding.captured_code == code::stack_overflow)
         _resetstkoflw();
     return false;
-}
-
-// Handlers run on the faulting thread's own stack here.
-std::size_t alt_stack_size() noexcept {
-    return 0;
 }
 
 } // namespace quill::detail::monitor_platform
