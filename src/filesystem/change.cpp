@@ -1,5 +1,7 @@
 // Renaming, resizing, permissions, times and the current directory.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/filetime.hpp"
+#include "filesystem/handle_guard.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 
@@ -41,11 +43,11 @@ void resize_file(path const& p, std::uintmax_t size, system::error_code* ec) {
     handle_guard guard;
     call_result r =
         os().create_file(p.c_str(), file_flags::generic_write, 0, file_flags::open_existing,
-                         file_flags::attribute_normal, guard.handle);
+                         file_flags::attribute_normal, guard.m_handle);
     if (r)
-        r = os().set_file_pointer(guard.handle, static_cast<std::int64_t>(size));
+        r = os().set_file_pointer(guard.m_handle, static_cast<std::int64_t>(size));
     if (r)
-        r = os().set_end_of_file(guard.handle);
+        r = os().set_end_of_file(guard.m_handle);
     clear_or_report(r, ec, message, p);
 }
 
@@ -82,9 +84,9 @@ void last_write_time(path const& p, std::time_t seconds, system::error_code* ec)
     handle_guard guard;
     call_result r =
         os().create_file(p.c_str(), file_flags::file_write_attributes, file_flags::share_all,
-                         file_flags::open_existing, file_flags::backup_semantics, guard.handle);
+                         file_flags::open_existing, file_flags::backup_semantics, guard.m_handle);
     if (r)
-        r = os().set_file_time(guard.handle, nullptr, nullptr, &filetime);
+        r = os().set_file_time(guard.m_handle, nullptr, nullptr, &filetime);
     if (!r)
         report(r.error(), ec, message, p);
 }

@@ -1,5 +1,6 @@
 // Copying files, directories, trees and links.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/handle_guard.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
@@ -27,7 +28,7 @@ bool copy_file(path const& from, path const& to, copy_options options, system::e
             handle_guard guard;
             call_result r = open_for_query(from, guard);
             if (r)
-                r = os().get_file_time(guard.handle, nullptr, nullptr, &from_time);
+                r = os().get_file_time(guard.m_handle, nullptr, nullptr, &from_time);
             if (!r) {
                 report(r.error(), ec, message, from, to);
                 return false;
@@ -36,7 +37,7 @@ bool copy_file(path const& from, path const& to, copy_options options, system::e
         handle_guard guard;
         if (open_for_query(to, guard)) {
             std::uint64_t to_time = 0;
-            if (auto const r = os().get_file_time(guard.handle, nullptr, nullptr, &to_time); !r) {
+            if (auto const r = os().get_file_time(guard.m_handle, nullptr, nullptr, &to_time); !r) {
                 report(r.error(), ec, message, from, to);
                 return false;
             }
@@ -142,12 +143,12 @@ void copy(path const& from, path const& to, copy_options options, system::error_
         else if (to_st.type() != file_type::none)
             copy_file(from, to, options, ec);
         else
-            report_error(local, ec, message, from, to);
+            report(local, ec, message, from, to);
         return;
     }
     case file_type::directory: {
         if (has(options, copy_options::create_symlinks)) {
-            report_error(system::make_error_code(std::errc::is_a_directory), ec, message, from, to);
+            report(system::make_error_code(std::errc::is_a_directory), ec, message, from, to);
             return;
         }
         system::error_code local;
@@ -157,7 +158,7 @@ void copy(path const& from, path const& to, copy_options options, system::error_
             if (failed(ec))
                 return;
         } else if (to_st.type() == file_type::none) {
-            report_error(local, ec, message, from, to);
+            report(local, ec, message, from, to);
             return;
         }
         if (options != copy_options::none && !has(options, copy_options::recursive))

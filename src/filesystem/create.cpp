@@ -1,5 +1,6 @@
 // Creating directories and links.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 
@@ -72,7 +73,7 @@ bool create_directories(path const& p, system::error_code* ec) {
         // creation's later "path not found".
         if (parent_type == file_type::not_found || parent_type == file_type::none) {
             if (local) {
-                report_error(local, ec, create_directories_message, parent);
+                report(local, ec, create_directories_message, parent);
                 return false;
             }
         }

@@ -44,13 +44,13 @@ int lex_compare(path::iterator first1, path::iterator last1, path::iterator firs
 } // namespace detail
 
 int path::compare(path const& p) const {
-    if (pathname == p.pathname)
+    if (m_pathname == p.m_pathname)
         return 0; // the same text has the same elements
     return detail::lex_compare(begin(), end(), p.begin(), p.end());
 }
 
 path path::lexically_normal() const {
-    if (pathname.empty())
+    if (m_pathname.empty())
         return *this;
     path temp;
     iterator const first = begin();

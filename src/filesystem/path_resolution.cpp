@@ -1,6 +1,7 @@
 // Turning paths into other paths with the help of the file system: absolute
 // and canonical forms, relative paths, and the system's completion.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 
@@ -74,7 +75,7 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
             return path();
         }
         if (local) {
-            report_error(local, ec, canonical_message, source);
+            report(local, ec, canonical_message, source);
             return path();
         }
     }
@@ -100,7 +101,7 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
             system::error_code local;
             file_status const st = symlink_status(result, &local);
             if (st.type() == file_type::none) {
-                report_error(local, ec, canonical_message, result);
+                report(local, ec, canonical_message, result);
                 return path();
             }
             if (st.type() != file_type::symlink)
@@ -133,7 +134,7 @@ path weakly_canonical(path const& p, system::error_code* ec) {
     while (!head.empty()) {
         file_status const st = status(head, &local);
         if (st.type() == file_type::none) {
-            report_error(local, ec, message, head);
+            report(local, ec, message, head);
             return path();
         }
         if (ec)
@@ -158,7 +159,7 @@ path weakly_canonical(path const& p, system::error_code* ec) {
     if (!local)
         head = canonical(head, cur, &local);
     if (local) {
-        report_error(local, ec, message, head);
+        report(local, ec, message, head);
         return path();
     }
     if (ec)
@@ -174,12 +175,12 @@ path relative(path const& p, path const& base, system::error_code* ec) {
     system::error_code local;
     path const wc_base = weakly_canonical(base, &local);
     if (local) {
-        report_error(local, ec, message, base);
+        report(local, ec, message, base);
         return path();
     }
     path const wc_p = weakly_canonical(p, &local);
     if (local) {
-        report_error(local, ec, message, p);
+        report(local, ec, message, p);
         return path();
     }
     if (ec)

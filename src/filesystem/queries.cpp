@@ -1,6 +1,8 @@
 // The read-only queries: link targets, sizes, identity, times, space and the
 // process's directories.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/filetime.hpp"
+#include "filesystem/handle_guard.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
@@ -29,14 +31,14 @@ path read_symlink(path const& p, system::error_code* ec) {
     handle_guard guard;
     if (auto const r = os().create_file(
             p.c_str(), 0, file_flags::share_all, file_flags::open_existing,
-            file_flags::backup_semantics | file_flags::open_reparse_point, guard.handle);
+            file_flags::backup_semantics | file_flags::open_reparse_point, guard.m_handle);
         !r && r.error() != 0) {
         report(r.error(), ec, message, p);
         return path();
     }
     alignas(8) unsigned char buffer[file_flags::max_reparse_data_size];
     std::size_t returned = 0;
-    if (auto const r = os().get_reparse_point(guard.handle, buffer, sizeof buffer, returned);
+    if (auto const r = os().get_reparse_point(guard.m_handle, buffer, sizeof buffer, returned);
         !r && r.error() != 0) {
         report(r.error(), ec, message, p);
         return path();
@@ -100,7 +102,7 @@ std::uintmax_t hard_link_count(path const& p, system::error_code* ec) {
     file_information info;
     call_result r = open_for_query(p, guard);
     if (r)
-        r = os().get_file_information(guard.handle, info);
+        r = os().get_file_information(guard.m_handle, info);
     if (!r) {
         report(r.error(), ec, "quill::filesystem::hard_link_count", p);
         return all_ones;
@@ -122,11 +124,11 @@ bool equivalent(path const& p1, path const& p2, system::error_code* ec) {
     if (!r1 || !r2)
         return false;
     file_information i1, i2;
-    if (auto const r = os().get_file_information(h2.handle, i2); !r) {
+    if (auto const r = os().get_file_information(h2.m_handle, i2); !r) {
         report(r.error(), ec, message, p1, p2);
         return false;
     }
-    if (auto const r = os().get_file_information(h1.handle, i1); !r) {
+    if (auto const r = os().get_file_information(h1.m_handle, i1); !r) {
         report(r.error(), ec, message, p1, p2);
         return false;
     }
@@ -160,7 +162,7 @@ std::time_t file_time(path const& p, bool creation, system::error_code* ec) {
     std::uint64_t t = 0;
     call_result r = open_for_query(p, guard);
     if (r)
-        r = os().get_file_time(guard.handle, creation ? &t : nullptr, nullptr,
+        r = os().get_file_time(guard.m_handle, creation ? &t : nullptr, nullptr,
                                creation ? nullptr : &t);
     if (!r) {
         report(r.error(), ec,
@@ -189,7 +191,7 @@ space_info space(path const& p, system::error_code* ec) {
     system::error_code local;
     file_status const st = status(p, &local);
     if (st.type() == file_type::none || st.type() == file_type::not_found) {
-        report_error(local, ec, message, p);
+        report(local, ec, message, p);
         return result;
     }
     path dir = p;
@@ -202,7 +204,7 @@ space_info space(path const& p, system::error_code* ec) {
         }
         file_status const link_st = symlink_status(p, &local);
         if (link_st.type() == file_type::none) {
-            report_error(local, ec, message, p);
+            report(local, ec, message, p);
             return result;
         }
         if (link_st.type() == file_type::symlink) {

@@ -1,5 +1,7 @@
 // Removing entries and whole trees. Links are removed, never followed.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/file_type_rules.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
@@ -29,14 +31,7 @@ file_type classify(path const& p, system::error_code* ec, char const* message, b
         report(e, ec, message, p);
         return file_type::none;
     }
-    if (attributes & file_flags::attribute_reparse_point) {
-        bool const directory = (attributes & file_flags::attribute_directory) != 0;
-        if (!is_reparse_point_a_symlink(p))
-            return file_type::reparse_point;
-        return directory ? file_type::directory_symlink : file_type::symlink;
-    }
-    return (attributes & file_flags::attribute_directory) ? file_type::directory
-                                                          : file_type::regular;
+    return type_from_attributes(p, attributes);
 }
 
 bool remove_entry(path const& p, file_type type, system::error_code* ec) {
