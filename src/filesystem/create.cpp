@@ -86,19 +86,22 @@ bool create_directories(path const& p, system::error_code* ec) {
 }
 
 void create_directory_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
+    char const* const message = "quill::filesystem::create_directory_symlink";
     link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(),
                                           file_flags::symbolic_link_directory),
-                ec, "quill::filesystem::create_directory_symlink", to, new_symlink);
+                ec, message, to, new_symlink);
 }
 
 void create_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
-    link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec,
-                "quill::filesystem::create_symlink", to, new_symlink);
+    char const* const message = "quill::filesystem::create_symlink";
+    link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec, message, to,
+                new_symlink);
 }
 
 void create_hard_link(path const& to, path const& new_hard_link, system::error_code* ec) {
-    link_result(os().create_hard_link(new_hard_link.c_str(), to.c_str()), ec,
-                "quill::filesystem::create_hard_link", to, new_hard_link);
+    char const* const message = "quill::filesystem::create_hard_link";
+    link_result(os().create_hard_link(new_hard_link.c_str(), to.c_str()), ec, message, to,
+                new_hard_link);
 }
 
 } // namespace quill::filesystem::detail

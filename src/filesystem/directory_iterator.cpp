@@ -1,5 +1,6 @@
 // Listing one directory, and walking a tree with a stack of listings.
 #include "filesystem/file_type_rules.hpp"
+#include "filesystem/filetime.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
 
@@ -17,6 +18,7 @@ char const increment_message[] = "quill::filesystem::directory_iterator::operato
 char const recursive_increment_message[] =
     "filesystem::recursive_directory_iterator increment error";
 char const pop_message[] = "quill::filesystem::recursive_directory_iterator::pop";
+char const refresh_message[] = "quill::filesystem::directory_entry::refresh";
 
 bool is_dot_or_dot_dot(wchar_t const* name) noexcept {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
@@ -28,23 +30,38 @@ wchar_t const* terminated_name(find_data& data) noexcept {
     return data.name;
 }
 
+// An entry's statuses, size and time from the attributes, size and time of a
+// listing or an attribute query. Reparse points are left unknown, to be
+// looked up when asked (the data describes the link, not its target); the
+// rest is known without a system call. The permission rule reads only the
+// path's end, so the joined path serves.
+void fill_entry(directory_entry& entry, std::uint32_t attributes, std::uint32_t size_high,
+                std::uint32_t size_low, std::uint64_t last_write_time) {
+    using access = directory_entry_access;
+    if (attributes & file_flags::attribute_reparse_point) {
+        access::set_statuses(entry, file_status(file_type::none, perms::unknown));
+        access::set_size_and_time(entry, access::unknown_size, access::unknown_time);
+        return;
+    }
+    path const& p = access::path(entry);
+    file_type const type = type_from_attributes(p, attributes);
+    access::set_statuses(entry, file_status(type, make_permissions(p, attributes)));
+    // A directory has no size: file_size() reports that as file_size(p) does.
+    access::set_size_and_time(entry,
+                              type == file_type::regular
+                                  ? (std::uintmax_t{size_high} << 32) | size_low
+                                  : access::unknown_size,
+                              to_seconds(last_write_time));
+}
+
 void set_entry(dir_itr_imp& imp, find_data& data, bool replace) {
     wchar_t const* const name = terminated_name(data);
     path& p = directory_entry_access::path(imp.m_dir_entry);
     if (replace)
         p.remove_filename();
     p /= name;
-    // Reparse points are left unknown, to be looked up when asked; the rest
-    // is known from the listing without a system call. The permission rule
-    // reads only the path's end, so the joined path serves.
-    std::uint32_t const attributes = data.attributes;
-    if (attributes & file_flags::attribute_reparse_point)
-        directory_entry_access::set_statuses(imp.m_dir_entry,
-                                             file_status(file_type::none, perms::unknown));
-    else
-        directory_entry_access::set_statuses(
-            imp.m_dir_entry,
-            file_status(type_from_attributes(p, attributes), make_permissions(p, attributes)));
+    fill_entry(imp.m_dir_entry, data.attributes, data.size_high, data.size_low,
+               data.last_write_time);
 }
 
 bool is_permission_denied(error_number e) noexcept {
@@ -52,6 +69,23 @@ bool is_permission_denied(error_number e) noexcept {
 }
 
 } // namespace
+
+void directory_entry_refresh(directory_entry& entry, system::error_code* ec) {
+    using access = directory_entry_access;
+    path const& p = access::path(entry);
+    // Nothing stale survives a failure, thrown or not.
+    access::set_statuses(entry, file_status(file_type::none, perms::unknown));
+    access::set_size_and_time(entry, access::unknown_size, access::unknown_time);
+    if (ec)
+        ec->clear();
+    // One query gives what a listing gives: attributes, size and time.
+    file_attribute_data data;
+    if (auto const r = os().get_file_attributes_ex(p.c_str(), data); !r) {
+        access::set_statuses(entry, status_failure(p, r.error(), ec));
+        return;
+    }
+    fill_entry(entry, data.attributes, data.size_high, data.size_low, data.last_write_time);
+}
 
 error_code dir_itr_close(void*& handle) noexcept {
     if (handle) {

@@ -1,9 +1,9 @@
 // Directory entries and the iterators over one directory or a whole tree.
 //
 // Both iterators are input iterators whose copies share one state: advancing
-// a copy advances them all. Entries carry the type the listing reported, so
-// asking whether an entry is a directory or a file costs no system call
-// (reparse points excepted, which are looked up when asked).
+// a copy advances them all. Entries carry the type, size and last write time
+// the listing reported, so asking for them costs no system call (reparse
+// points excepted, which are looked up when asked).
 #ifndef QUILL_FILESYSTEM_DIRECTORY_HPP
 #define QUILL_FILESYSTEM_DIRECTORY_HPP
 
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ QUILL_FILESYSTEM_DECL file_status directory_entry_status(directory_entry const& 
                                                          error_code* ec);
 QUILL_FILESYSTEM_DECL file_status directory_entry_symlink_status(directory_entry const& entry,
                                                                  error_code* ec);
+QUILL_FILESYSTEM_DECL void directory_entry_refresh(directory_entry& entry, error_code* ec);
 } // namespace detail
 
 class directory_entry {
@@ -56,6 +58,7 @@ public:
         m_entry_path = p;
         m_cached_status = st;
         m_cached_symlink_status = symlink_st;
+        forget_size_and_time();
     }
     void replace_filename(filesystem::path const& p, file_status st = file_status(),
                           file_status symlink_st = file_status()) {
@@ -63,7 +66,12 @@ public:
         m_entry_path /= p;
         m_cached_status = st;
         m_cached_symlink_status = symlink_st;
+        forget_size_and_time();
     }
+
+    // Reads the statuses, size and last write time again from the system.
+    void refresh() { detail::directory_entry_refresh(*this, nullptr); }
+    void refresh(error_code& ec) noexcept { detail::directory_entry_refresh(*this, &ec); }
 
     filesystem::path const& path() const noexcept { return m_entry_path; }
     operator filesystem::path const&() const noexcept { return m_entry_path; }
@@ -85,6 +93,31 @@ public:
         }
         return detail::directory_entry_symlink_status(*this, ec);
     }
+
+    // The size and last write time the listing (or refresh) gave; without one
+    // (reparse points, directories, entries made by hand) they are those of
+    // file_size(path()) and last_write_time(path()).
+    std::uintmax_t get_file_size(error_code* ec = nullptr) const {
+        if (m_file_size != unknown_size) {
+            if (ec)
+                ec->clear();
+            return m_file_size;
+        }
+        return detail::file_size(m_entry_path, ec);
+    }
+    std::time_t get_last_write_time(error_code* ec = nullptr) const {
+        if (m_last_write_time != unknown_time) {
+            if (ec)
+                ec->clear();
+            return m_last_write_time;
+        }
+        return detail::last_write_time(m_entry_path, ec);
+    }
+
+    std::uintmax_t file_size() const { return get_file_size(); }
+    std::uintmax_t file_size(error_code& ec) const noexcept { return get_file_size(&ec); }
+    std::time_t last_write_time() const { return get_last_write_time(); }
+    std::time_t last_write_time(error_code& ec) const noexcept { return get_last_write_time(&ec); }
 
     file_status status() const { return get_status(); }
     file_status status(error_code& ec) const noexcept { return get_status(&ec); }
@@ -121,8 +154,16 @@ public:
     }
 
 private:
+    // The error results of file_size and last_write_time, never a real value.
+    static constexpr std::uintmax_t unknown_size = ~std::uintmax_t{0};
+    static constexpr std::time_t unknown_time = INT64_MIN;
+
     static bool known(file_status s) noexcept {
         return s.type() != file_type::none && s.permissions() != perms::unknown;
+    }
+    void forget_size_and_time() noexcept {
+        m_file_size = unknown_size;
+        m_last_write_time = unknown_time;
     }
 
     friend struct detail::directory_entry_access;
@@ -130,6 +171,8 @@ private:
     filesystem::path m_entry_path;
     mutable file_status m_cached_status;
     mutable file_status m_cached_symlink_status;
+    std::uintmax_t m_file_size = unknown_size;
+    std::time_t m_last_write_time = unknown_time;
 };
 
 class directory_iterator;
@@ -152,6 +195,14 @@ struct directory_entry_access {
         e.m_cached_status = st;
         e.m_cached_symlink_status = st;
     }
+    // The unknown values leave the answers to the system.
+    static void set_size_and_time(directory_entry& e, std::uintmax_t size,
+                                  std::time_t time) noexcept {
+        e.m_file_size = size;
+        e.m_last_write_time = time;
+    }
+    static constexpr std::uintmax_t unknown_size = directory_entry::unknown_size;
+    static constexpr std::time_t unknown_time = directory_entry::unknown_time;
 };
 
 // The state that all copies of one directory iterator share.

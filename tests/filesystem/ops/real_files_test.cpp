@@ -327,6 +327,45 @@ QUILL_AUTO_TEST_CASE(current_path_and_path_resolution) {
     QUILL_CHECK_EQUAL(slashed(fs::relative(s / L"a/b", s / L"a")), "b");
 }
 
+QUILL_AUTO_TEST_CASE(entries_answer_sizes_and_times_from_the_listing) {
+    s.write(L"empty", "");
+    s.write(L"five", "12345");
+    s.write(L"big", std::string(100000, 'b'));
+    fs::last_write_time(s / L"five", 1000000000);
+    fs::create_directory(s / L"dir");
+    std::size_t files = 0;
+    for (fs::directory_entry const& e : fs::directory_iterator(s.root))
+        QUILL_TEST_CONTEXT("entry " << narrow(e.path())) {
+            QUILL_CHECK_EQUAL(e.last_write_time(), fs::last_write_time(e.path()));
+            if (e.is_directory()) {
+                error_code ec;
+                QUILL_CHECK_EQUAL(e.file_size(ec), ~std::uintmax_t{0});
+                QUILL_CHECK_EQUAL(ec, system_error(50));
+                continue;
+            }
+            ++files;
+            QUILL_CHECK_EQUAL(e.file_size(), fs::file_size(e.path()));
+        }
+    QUILL_CHECK_EQUAL(files, 3u);
+
+    fs::directory_iterator it(s.root);
+    while (it->path().filename() != fs::path(L"five"))
+        ++it;
+    fs::directory_entry entry = *it;
+    QUILL_CHECK_EQUAL(entry.file_size(), 5u);
+    QUILL_CHECK_EQUAL(entry.last_write_time(), 1000000000);
+    s.write(L"five", "1234567");
+    fs::last_write_time(s / L"five", 1100000000);
+    QUILL_CHECK_EQUAL(entry.file_size(), 5u); // as listed
+    entry.refresh();
+    QUILL_CHECK_EQUAL(entry.file_size(), 7u);
+    QUILL_CHECK_EQUAL(entry.last_write_time(), 1100000000);
+    fs::remove(s / L"five");
+    error_code ec;
+    entry.refresh(ec);
+    QUILL_CHECK(!entry.exists());
+}
+
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(unique_names)
