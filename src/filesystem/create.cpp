@@ -56,8 +56,13 @@ bool create_directories(path const& p, system::error_code* ec) {
         report(std::errc::invalid_argument, ec, create_directories_message, p);
         return false;
     }
-    if (p.filename() == path(L".") || ends_in_dot_dot(p.native()))
-        return create_directories(p.parent_path(), ec);
+    // "a/." and "a/.." come down to "a"; a bare "." or ".." names a directory
+    // that exists, which the status check below finds.
+    if (p.filename() == path(L".") || ends_in_dot_dot(p.native())) {
+        path const parent = p.parent_path();
+        if (!parent.empty())
+            return create_directories(parent, ec);
+    }
     system::error_code local;
     if (status(p, &local).type() == file_type::directory) {
         if (ec)

@@ -15,11 +15,12 @@ inline constexpr std::time_t error_time = INT64_MIN;
 constexpr std::time_t to_seconds(std::uint64_t filetime) noexcept {
     return (static_cast<std::int64_t>(filetime) - filetime_epoch_offset) / filetime_per_second;
 }
-// False when the time has no FILETIME.
+// False when the time has no FILETIME that can be set: 0 (1601-01-01) is the
+// value SetFileTime takes as "leave the time unchanged".
 constexpr bool to_filetime(std::time_t seconds, std::uint64_t& filetime) noexcept {
     constexpr std::int64_t low = -filetime_epoch_offset / filetime_per_second;
     constexpr std::int64_t high = (INT64_MAX - filetime_epoch_offset) / filetime_per_second;
-    if (seconds < low || seconds > high)
+    if (seconds <= low || seconds > high)
         return false;
     filetime = static_cast<std::uint64_t>(seconds * filetime_per_second + filetime_epoch_offset);
     return true;

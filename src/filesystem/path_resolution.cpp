@@ -1,5 +1,6 @@
 // Turning paths into other paths with the help of the file system: absolute
 // and canonical forms, relative paths, and the system's completion.
+#include "filesystem/path_parsing.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
 
@@ -121,13 +122,18 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
             restart = true;
             break;
         }
-        if (!restart)
-            return result;
+        if (!restart) {
+            path::string_type text = result.native();
+            keep_long_prefix(source.native(), text);
+            return path(std::move(text));
+        }
     }
 }
 
 path weakly_canonical(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::weakly_canonical";
+    if (ec)
+        ec->clear();
     path head = p;
     auto it = p.end();
     system::error_code local;

@@ -366,6 +366,34 @@ QUILL_AUTO_TEST_CASE(entries_answer_sizes_and_times_from_the_listing) {
     QUILL_CHECK(!entry.exists());
 }
 
+QUILL_AUTO_TEST_CASE(edge_cases_of_the_windows_rules) {
+    fs::path const before = fs::current_path();
+    fs::current_path(s.root);
+    error_code ec = system_error(5);
+    QUILL_CHECK(!fs::create_directories(L".", ec));
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(!fs::create_directories(L"..", ec));
+    QUILL_CHECK(no_error(ec));
+    fs::current_path(before);
+
+    // 1601-01-01 is FILETIME 0, which the system takes as "leave unchanged".
+    s.write(L"f", "");
+    fs::last_write_time(s / L"f", 1000000000);
+    fs::last_write_time(s / L"f", -11644473600, ec);
+    QUILL_CHECK_EQUAL(ec, system_error(87));
+    QUILL_CHECK_EQUAL(fs::last_write_time(s / L"f"), 1000000000);
+
+    // The long-path prefix stays as written.
+    fs::create_directories(s / L"a/b");
+    fs::path const prefixed(L"\\\\?\\" + s.root.native());
+    fs::path const canon = fs::canonical(prefixed / L"a" / L"b");
+    QUILL_CHECK_EQUAL(narrow(canon).rfind("\\\\?\\", 0), 0u);
+    QUILL_CHECK(fs::equivalent(canon, s / L"a/b"));
+    fs::path const weak = fs::weakly_canonical(prefixed / L"a" / L"missing");
+    QUILL_CHECK_EQUAL(narrow(weak).rfind("\\\\?\\", 0), 0u);
+    QUILL_CHECK_EQUAL(narrow(weak.filename()), "missing");
+}
+
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(unique_names)
