@@ -1,5 +1,6 @@
 // Copying files, directories, trees and links.
 #include "filesystem/handle_guard.hpp"
+#include "filesystem/name_check.hpp"
 #include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
@@ -17,6 +18,8 @@ constexpr bool has(copy_options options, copy_options bits) noexcept {
 
 bool copy_file(path const& from, path const& to, copy_options options, system::error_code* ec) {
     char const* const message = "quill::filesystem::copy_file";
+    if (refuse_nul(ec, message, from, to))
+        return false;
     if (ec)
         ec->clear();
     copy_options const existing =
@@ -57,6 +60,8 @@ bool copy_file(path const& from, path const& to, copy_options options, system::e
 
 void copy_directory(path const& from, path const& to, system::error_code* ec) {
     char const* const message = "quill::filesystem::copy_directory";
+    if (refuse_nul(ec, message, from, to))
+        return;
     if (ec)
         ec->clear();
     if (auto const r = os().create_directory_ex(from.c_str(), to.c_str()); !r)
@@ -64,6 +69,9 @@ void copy_directory(path const& from, path const& to, system::error_code* ec) {
 }
 
 void copy_symlink(path const& existing, path const& new_symlink, system::error_code* ec) {
+    // Reported as the link creation would: the name it cannot take is the new one's.
+    if (refuse_nul(ec, "quill::filesystem::copy_symlink", existing, new_symlink))
+        return;
     path const target = read_symlink(existing, ec);
     if (ec && *ec)
         return;
@@ -207,6 +215,8 @@ void copy_known(path const& from, file_status from_st, path const& to, bool to_i
 } // namespace
 
 void copy(path const& from, path const& to, copy_options options, system::error_code* ec) {
+    if (refuse_nul(ec, copy_message, from, to))
+        return;
     file_status const from_st =
         follows_no_links(options) ? symlink_status(from, ec) : status(from, ec);
     if (failed(ec))

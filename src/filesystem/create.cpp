@@ -1,4 +1,5 @@
 // Creating directories and links.
+#include "filesystem/name_check.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
 
@@ -42,6 +43,9 @@ void link_result(call_result r, system::error_code* ec, char const* message, pat
 } // namespace
 
 bool create_directory(path const& p, path const* existing, system::error_code* ec) {
+    if (existing ? refuse_nul(ec, create_directory_message, p, *existing)
+                 : refuse_nul(ec, create_directory_message, p))
+        return false;
     if (ec)
         ec->clear();
     call_result const r = existing ? os().create_directory_ex(existing->c_str(), p.c_str())
@@ -52,6 +56,8 @@ bool create_directory(path const& p, path const* existing, system::error_code* e
 }
 
 bool create_directories(path const& p, system::error_code* ec) {
+    if (refuse_nul(ec, create_directories_message, p))
+        return false;
     if (p.empty()) {
         report(std::errc::invalid_argument, ec, create_directories_message, p);
         return false;
@@ -92,6 +98,8 @@ bool create_directories(path const& p, system::error_code* ec) {
 
 void create_directory_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
     char const* const message = "quill::filesystem::create_directory_symlink";
+    if (refuse_nul(ec, message, to, new_symlink))
+        return;
     link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(),
                                           file_flags::symbolic_link_directory),
                 ec, message, to, new_symlink);
@@ -99,12 +107,16 @@ void create_directory_symlink(path const& to, path const& new_symlink, system::e
 
 void create_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
     char const* const message = "quill::filesystem::create_symlink";
+    if (refuse_nul(ec, message, to, new_symlink))
+        return;
     link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec, message, to,
                 new_symlink);
 }
 
 void create_hard_link(path const& to, path const& new_hard_link, system::error_code* ec) {
     char const* const message = "quill::filesystem::create_hard_link";
+    if (refuse_nul(ec, message, to, new_hard_link))
+        return;
     link_result(os().create_hard_link(new_hard_link.c_str(), to.c_str()), ec, message, to,
                 new_hard_link);
 }

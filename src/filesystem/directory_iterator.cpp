@@ -1,6 +1,7 @@
 // Listing one directory, and walking a tree with a stack of listings.
 #include "filesystem/file_type_rules.hpp"
 #include "filesystem/filetime.hpp"
+#include "filesystem/name_check.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
 
@@ -76,6 +77,8 @@ void directory_entry_refresh(directory_entry& entry, system::error_code* ec) {
     // Nothing stale survives a failure, thrown or not.
     access::set_statuses(entry, file_status(file_type::none, perms::unknown));
     access::set_size_and_time(entry, access::unknown_size, access::unknown_time);
+    if (refuse_nul(ec, refresh_message, p))
+        return;
     if (ec)
         ec->clear();
     // One query gives what a listing gives: attributes, size and time.
@@ -102,6 +105,8 @@ void dir_itr_release(dir_itr_imp* imp) noexcept {
 
 void directory_iterator_construct(directory_iterator& it, path const& p, directory_options options,
                                   system::error_code* ec) {
+    if (refuse_nul(ec, construct_message, p))
+        return;
     if (p.empty()) {
         report(errors::path_not_found, ec, construct_message, p);
         return;

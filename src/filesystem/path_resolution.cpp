@@ -1,5 +1,6 @@
 // Turning paths into other paths with the help of the file system: absolute
 // and canonical forms, relative paths, and the system's completion.
+#include "filesystem/name_check.hpp"
 #include "filesystem/path_parsing.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
@@ -63,6 +64,8 @@ path absolute(path const& p, path const& base, system::error_code* ec) {
 }
 
 path canonical(path const& p, path const& base, system::error_code* ec) {
+    if (refuse_nul(ec, canonical_message, p))
+        return path();
     if (ec)
         ec->clear();
     path source = p.is_absolute() ? p : absolute(p, base, ec);
@@ -132,6 +135,8 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
 
 path weakly_canonical(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::weakly_canonical";
+    if (refuse_nul(ec, message, p))
+        return path();
     if (ec)
         ec->clear();
     path head = p;
@@ -178,6 +183,9 @@ path weakly_canonical(path const& p, system::error_code* ec) {
 
 path relative(path const& p, path const& base, system::error_code* ec) {
     char const* const message = "quill::filesystem::relative";
+    // Named singly, as the errors of either argument are.
+    if (refuse_nul(ec, message, base) || refuse_nul(ec, message, p))
+        return path();
     system::error_code local;
     path const wc_base = weakly_canonical(base, &local);
     if (local) {
@@ -196,6 +204,8 @@ path relative(path const& p, path const& base, system::error_code* ec) {
 
 path system_complete(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::system_complete";
+    if (refuse_nul(ec, message, p))
+        return path();
     if (p.empty()) {
         if (ec)
             ec->clear();

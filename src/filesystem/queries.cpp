@@ -2,6 +2,7 @@
 // process's directories.
 #include "filesystem/filetime.hpp"
 #include "filesystem/handle_guard.hpp"
+#include "filesystem/name_check.hpp"
 #include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
@@ -28,6 +29,8 @@ std::uint16_t read_u16(unsigned char const* p) noexcept {
 
 path read_symlink(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::read_symlink";
+    if (refuse_nul(ec, message, p))
+        return path();
     handle_guard guard;
     if (auto const r = os().create_file(
             p.c_str(), 0, file_flags::share_all, file_flags::open_existing,
@@ -81,6 +84,8 @@ path read_symlink(path const& p, system::error_code* ec) {
 
 std::uintmax_t file_size(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::file_size";
+    if (refuse_nul(ec, message, p))
+        return all_ones;
     if (ec)
         ec->clear();
     file_attribute_data data;
@@ -96,6 +101,9 @@ std::uintmax_t file_size(path const& p, system::error_code* ec) {
 }
 
 std::uintmax_t hard_link_count(path const& p, system::error_code* ec) {
+    char const* const message = "quill::filesystem::hard_link_count";
+    if (refuse_nul(ec, message, p))
+        return all_ones;
     if (ec)
         ec->clear();
     handle_guard guard;
@@ -104,7 +112,7 @@ std::uintmax_t hard_link_count(path const& p, system::error_code* ec) {
     if (r)
         r = os().get_file_information(guard.m_handle, info);
     if (!r) {
-        report(r.error(), ec, "quill::filesystem::hard_link_count", p);
+        report(r.error(), ec, message, p);
         return all_ones;
     }
     return info.number_of_links;
@@ -112,6 +120,8 @@ std::uintmax_t hard_link_count(path const& p, system::error_code* ec) {
 
 bool equivalent(path const& p1, path const& p2, system::error_code* ec) {
     char const* const message = "quill::filesystem::equivalent";
+    if (refuse_nul(ec, message, p1, p2))
+        return false;
     if (ec)
         ec->clear();
     handle_guard h1, h2;
@@ -138,11 +148,14 @@ bool equivalent(path const& p1, path const& p2, system::error_code* ec) {
 }
 
 bool is_empty(path const& p, system::error_code* ec) {
+    char const* const message = "quill::filesystem::is_empty";
+    if (refuse_nul(ec, message, p))
+        return false;
     if (ec)
         ec->clear();
     file_attribute_data data;
     if (auto const r = os().get_file_attributes_ex(p.c_str(), data); !r) {
-        report(r.error(), ec, "quill::filesystem::is_empty", p);
+        report(r.error(), ec, message, p);
         return false;
     }
     if (!(data.attributes & file_flags::attribute_directory))
@@ -156,6 +169,10 @@ bool is_empty(path const& p, system::error_code* ec) {
 namespace {
 
 std::time_t file_time(path const& p, bool creation, system::error_code* ec) {
+    char const* const message =
+        creation ? "quill::filesystem::creation_time" : "quill::filesystem::last_write_time";
+    if (refuse_nul(ec, message, p))
+        return error_time;
     if (ec)
         ec->clear();
     handle_guard guard;
@@ -165,9 +182,7 @@ std::time_t file_time(path const& p, bool creation, system::error_code* ec) {
         r = os().get_file_time(guard.m_handle, creation ? &t : nullptr, nullptr,
                                creation ? nullptr : &t);
     if (!r) {
-        report(r.error(), ec,
-               creation ? "quill::filesystem::creation_time" : "quill::filesystem::last_write_time",
-               p);
+        report(r.error(), ec, message, p);
         return error_time;
     }
     return to_seconds(t);
@@ -186,6 +201,8 @@ std::time_t last_write_time(path const& p, system::error_code* ec) {
 space_info space(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::space";
     space_info result{all_ones, all_ones, all_ones};
+    if (refuse_nul(ec, message, p))
+        return result;
     if (ec)
         ec->clear();
     system::error_code local;

@@ -1,5 +1,6 @@
 // Removing entries and whole trees. Links are removed, never followed.
 #include "filesystem/file_type_rules.hpp"
+#include "filesystem/name_check.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
 
@@ -85,6 +86,8 @@ std::uintmax_t remove_tree(path const& p, file_type type, system::error_code* ec
 } // namespace
 
 bool remove(path const& p, system::error_code* ec) {
+    if (refuse_nul(ec, remove_message, p))
+        return false;
     bool classify_failed = false;
     file_type const type = classify(p, ec, remove_message, classify_failed);
     if (classify_failed)
@@ -93,6 +96,8 @@ bool remove(path const& p, system::error_code* ec) {
 }
 
 std::uintmax_t remove_all(path const& p, system::error_code* ec) {
+    if (refuse_nul(ec, remove_all_message, p))
+        return 0;
     bool classify_failed = false;
     file_type const type = classify(p, ec, remove_all_message, classify_failed);
     if (classify_failed || type == file_type::none || type == file_type::not_found)

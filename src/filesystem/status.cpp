@@ -1,15 +1,22 @@
 // What a path names: type and permissions, with and without following links.
 #include "filesystem/file_type_rules.hpp"
 #include "filesystem/handle_guard.hpp"
+#include "filesystem/name_check.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
 
 namespace quill::filesystem::detail {
 
+namespace {
+char const status_message[] = "quill::filesystem::status";
+} // namespace
+
 file_status status(path const& p, system::error_code* ec) {
     if (ec)
         ec->clear();
+    if (refuse_nul(ec, status_message, p))
+        return file_status(file_type::none, perms::unknown);
     std::uint32_t attributes = 0;
     if (auto const r = os().get_file_attributes(p.c_str(), attributes); !r)
         return status_failure(p, r.error(), ec);
@@ -33,6 +40,8 @@ file_status status(path const& p, system::error_code* ec) {
 file_status symlink_status(path const& p, system::error_code* ec) {
     if (ec)
         ec->clear();
+    if (refuse_nul(ec, status_message, p))
+        return file_status(file_type::none, perms::unknown);
     std::uint32_t attributes = 0;
     if (auto const r = os().get_file_attributes(p.c_str(), attributes); !r)
         return status_failure(p, r.error(), ec);

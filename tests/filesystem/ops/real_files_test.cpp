@@ -327,6 +327,29 @@ QUILL_AUTO_TEST_CASE(current_path_and_path_resolution) {
     QUILL_CHECK_EQUAL(slashed(fs::relative(s / L"a/b", s / L"a")), "b");
 }
 
+QUILL_AUTO_TEST_CASE(a_path_holding_a_nul_touches_nothing) {
+    s.write(L"k", "keep");
+    s.write(L"src", "other");
+    fs::create_directories(s / L"t/sub");
+    // Up to the NUL the texts name k and t.
+    fs::path const file(s.root.native() + std::wstring(L"\\k\0.bak", 7));
+    fs::path const dir(s.root.native() + std::wstring(L"\\t\0x", 5));
+    error_code ec;
+    QUILL_CHECK(!fs::remove(file, ec));
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK(!fs::copy_file(s / L"src", file, copy_options::overwrite_existing, ec));
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK_EQUAL(s.read(L"k"), "keep");
+    QUILL_CHECK(fs::directory_iterator(dir, ec) == fs::directory_iterator());
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK(fs::recursive_directory_iterator(dir, ec) == fs::recursive_directory_iterator());
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK_EQUAL(fs::remove_all(dir, ec), 0u);
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    expect_filesystem_error([&] { fs::remove_all(dir); }, 123, dir);
+    QUILL_CHECK(fs::is_directory(s / L"t/sub"));
+}
+
 QUILL_AUTO_TEST_CASE(entries_answer_sizes_and_times_from_the_listing) {
     s.write(L"empty", "");
     s.write(L"five", "12345");
