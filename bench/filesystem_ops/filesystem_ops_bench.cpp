@@ -81,7 +81,22 @@ void make_flat(std::wstring const& root, int files) {
         make_file(root + L"\\f" + std::to_wstring(f));
 }
 
-std::uint64_t bare_listing(std::wstring const& dir, bool sizes) {
+// What each listing row reads of an entry besides its type.
+enum class reading { type, size_by_path, size_and_time };
+
+char const* reading_name(reading r) {
+    switch (r) {
+    case reading::type:
+        return " + type";
+    case reading::size_by_path:
+        return " + file_size(p)";
+    case reading::size_and_time:
+        return " + entry size, time";
+    }
+    return "";
+}
+
+std::uint64_t bare_listing(std::wstring const& dir, reading r) {
     std::uint64_t n = 0;
     WIN32_FIND_DATAW data;
     HANDLE const h = FindFirstFileW((dir + L"\\*").c_str(), &data);
@@ -91,26 +106,44 @@ std::uint64_t bare_listing(std::wstring const& dir, bool sizes) {
         wchar_t const* name = data.cFileName;
         if (name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0)))
             continue;
-        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            n += sizes ? ((std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow) : 1;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        std::uint64_t const size = (std::uint64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+        std::uint64_t const time = (std::uint64_t(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                                   data.ftLastWriteTime.dwLowDateTime;
+        n += r == reading::type ? 1 : r == reading::size_by_path ? size : size + time;
     } while (FindNextFileW(h, &data));
     FindClose(h);
     return n;
 }
 
-std::uint64_t quill_listing(std::wstring const& dir, bool sizes) {
+std::uint64_t quill_listing(std::wstring const& dir, reading r) {
     std::uint64_t n = 0;
-    for (qfs::directory_iterator it(dir), end; it != end; ++it)
-        if (it->is_regular_file())
-            n += sizes ? qfs::file_size(it->path()) : 1;
+    for (qfs::directory_iterator it(dir), end; it != end; ++it) {
+        if (!it->is_regular_file())
+            continue;
+        if (r == reading::type)
+            ++n;
+        else if (r == reading::size_by_path)
+            n += qfs::file_size(it->path());
+        else
+            n += it->file_size() + std::uint64_t(it->last_write_time());
+    }
     return n;
 }
 
-std::uint64_t std_listing(std::wstring const& dir, bool sizes) {
+std::uint64_t std_listing(std::wstring const& dir, reading r) {
     std::uint64_t n = 0;
-    for (sfs::directory_entry const& e : sfs::directory_iterator(dir))
-        if (e.is_regular_file())
-            n += sizes ? e.file_size() : 1;
+    for (sfs::directory_entry const& e : sfs::directory_iterator(dir)) {
+        if (!e.is_regular_file())
+            continue;
+        if (r == reading::type)
+            ++n;
+        else if (r == reading::size_by_path)
+            n += e.file_size();
+        else
+            n += e.file_size() + std::uint64_t(e.last_write_time().time_since_epoch().count());
+    }
     return n;
 }
 
@@ -160,12 +193,11 @@ int main(int argc, char** argv) {
             (prepared.empty() ? root : prepared) + L"\\flat" + std::to_wstring(n);
         if (prepared.empty())
             make_flat(dir, n);
-        for (bool const sizes : {false, true}) {
-            auto const t = best_of(runs, {[&] { sink = quill_listing(dir, sizes); },
-                                          [&] { sink = bare_listing(dir, sizes); },
-                                          [&] { sink = std_listing(dir, sizes); }});
-            std::string const name =
-                "directory_iterator " + std::to_string(n) + (sizes ? " + file_size" : " + type");
+        for (reading const r : {reading::type, reading::size_by_path, reading::size_and_time}) {
+            auto const t = best_of(runs, {[&] { sink = quill_listing(dir, r); },
+                                          [&] { sink = bare_listing(dir, r); },
+                                          [&] { sink = std_listing(dir, r); }});
+            std::string const name = "directory_iterator " + std::to_string(n) + reading_name(r);
             print_row(name.c_str(), t[0], t[1], t[2]);
         }
         if (prepared.empty())

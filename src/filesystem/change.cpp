@@ -1,5 +1,8 @@
 // Renaming, resizing, permissions, times and the current directory.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/filetime.hpp"
+#include "filesystem/handle_guard.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 
@@ -22,17 +25,22 @@ void clear_or_report(call_result r, system::error_code* ec, char const* message,
 } // namespace
 
 void rename(path const& from, path const& to, system::error_code* ec) {
+    char const* const message = "quill::filesystem::rename";
+    if (refuse_nul(ec, message, from, to))
+        return;
     call_result const r =
         os().move_file_ex(from.c_str(), to.c_str(),
                           file_flags::move_replace_existing | file_flags::move_copy_allowed);
     if (!r && r.error() != 0)
-        report(r.error(), ec, "quill::filesystem::rename", from, to);
+        report(r.error(), ec, message, from, to);
     else if (ec)
         ec->clear();
 }
 
 void resize_file(path const& p, std::uintmax_t size, system::error_code* ec) {
     char const* const message = "quill::filesystem::resize_file";
+    if (refuse_nul(ec, message, p))
+        return;
     // File offsets are signed 64-bit.
     if (size > static_cast<std::uintmax_t>(INT64_MAX)) {
         report(invalid_parameter, ec, message, p);
@@ -41,16 +49,18 @@ void resize_file(path const& p, std::uintmax_t size, system::error_code* ec) {
     handle_guard guard;
     call_result r =
         os().create_file(p.c_str(), file_flags::generic_write, 0, file_flags::open_existing,
-                         file_flags::attribute_normal, guard.handle);
+                         file_flags::attribute_normal, guard.m_handle);
     if (r)
-        r = os().set_file_pointer(guard.handle, static_cast<std::int64_t>(size));
+        r = os().set_file_pointer(guard.m_handle, static_cast<std::int64_t>(size));
     if (r)
-        r = os().set_end_of_file(guard.handle);
+        r = os().set_end_of_file(guard.m_handle);
     clear_or_report(r, ec, message, p);
 }
 
 void permissions(path const& p, perms prms, system::error_code* ec) {
     char const* const message = "quill::filesystem::permissions";
+    if (refuse_nul(ec, message, p))
+        return;
     bool const add = (prms & perms::add_bits) != perms::none;
     bool const remove = (prms & perms::remove_bits) != perms::none;
     bool const write = (prms & perms(0222)) != perms::none;
@@ -72,6 +82,8 @@ void permissions(path const& p, perms prms, system::error_code* ec) {
 
 void last_write_time(path const& p, std::time_t seconds, system::error_code* ec) {
     char const* const message = "quill::filesystem::last_write_time";
+    if (refuse_nul(ec, message, p))
+        return;
     if (ec)
         ec->clear();
     std::uint64_t filetime = 0;
@@ -82,16 +94,18 @@ void last_write_time(path const& p, std::time_t seconds, system::error_code* ec)
     handle_guard guard;
     call_result r =
         os().create_file(p.c_str(), file_flags::file_write_attributes, file_flags::share_all,
-                         file_flags::open_existing, file_flags::backup_semantics, guard.handle);
+                         file_flags::open_existing, file_flags::backup_semantics, guard.m_handle);
     if (r)
-        r = os().set_file_time(guard.handle, nullptr, nullptr, &filetime);
+        r = os().set_file_time(guard.m_handle, nullptr, nullptr, &filetime);
     if (!r)
         report(r.error(), ec, message, p);
 }
 
 void current_path(path const& p, system::error_code* ec) {
-    clear_or_report(os().set_current_directory(p.c_str()), ec, "quill::filesystem::current_path",
-                    p);
+    char const* const message = "quill::filesystem::current_path";
+    if (refuse_nul(ec, message, p))
+        return;
+    clear_or_report(os().set_current_directory(p.c_str()), ec, message, p);
 }
 
 } // namespace quill::filesystem::detail

@@ -1,5 +1,7 @@
 // Copying files, directories, trees and links.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/handle_guard.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
@@ -16,6 +18,8 @@ constexpr bool has(copy_options options, copy_options bits) noexcept {
 
 bool copy_file(path const& from, path const& to, copy_options options, system::error_code* ec) {
     char const* const message = "quill::filesystem::copy_file";
+    if (refuse_nul(ec, message, from, to))
+        return false;
     if (ec)
         ec->clear();
     copy_options const existing =
@@ -27,7 +31,7 @@ bool copy_file(path const& from, path const& to, copy_options options, system::e
             handle_guard guard;
             call_result r = open_for_query(from, guard);
             if (r)
-                r = os().get_file_time(guard.handle, nullptr, nullptr, &from_time);
+                r = os().get_file_time(guard.m_handle, nullptr, nullptr, &from_time);
             if (!r) {
                 report(r.error(), ec, message, from, to);
                 return false;
@@ -36,7 +40,7 @@ bool copy_file(path const& from, path const& to, copy_options options, system::e
         handle_guard guard;
         if (open_for_query(to, guard)) {
             std::uint64_t to_time = 0;
-            if (auto const r = os().get_file_time(guard.handle, nullptr, nullptr, &to_time); !r) {
+            if (auto const r = os().get_file_time(guard.m_handle, nullptr, nullptr, &to_time); !r) {
                 report(r.error(), ec, message, from, to);
                 return false;
             }
@@ -55,13 +59,19 @@ bool copy_file(path const& from, path const& to, copy_options options, system::e
 }
 
 void copy_directory(path const& from, path const& to, system::error_code* ec) {
+    char const* const message = "quill::filesystem::copy_directory";
+    if (refuse_nul(ec, message, from, to))
+        return;
     if (ec)
         ec->clear();
     if (auto const r = os().create_directory_ex(from.c_str(), to.c_str()); !r)
-        report(r.error(), ec, "quill::filesystem::copy_directory", from, to);
+        report(r.error(), ec, message, from, to);
 }
 
 void copy_symlink(path const& existing, path const& new_symlink, system::error_code* ec) {
+    // Reported as the link creation would: the name it cannot take is the new one's.
+    if (refuse_nul(ec, "quill::filesystem::copy_symlink", existing, new_symlink))
+        return;
     path const target = read_symlink(existing, ec);
     if (ec && *ec)
         return;
@@ -110,19 +120,24 @@ file_status destination_status(path const& to, copy_options options, system::err
 
 } // namespace
 
-void copy(path const& from, path const& to, copy_options options, system::error_code* ec) {
-    char const* const message = "quill::filesystem::copy";
-    file_status const from_st =
-        has(options, copy_options::create_symlinks | copy_options::skip_symlinks |
-                         copy_options::copy_symlinks)
-            ? symlink_status(from, ec)
-            : status(from, ec);
-    if (failed(ec))
-        return;
+namespace {
+
+char const copy_message[] = "quill::filesystem::copy";
+
+bool follows_no_links(copy_options options) noexcept {
+    return has(options, copy_options::create_symlinks | copy_options::skip_symlinks |
+                            copy_options::copy_symlinks);
+}
+
+// copy() once the source's status is known. `to_is_new`: `to` lies in a
+// directory this copy has just created, so nothing is there yet and its
+// status need not be asked (a tree copy makes one call less per entry).
+void copy_known(path const& from, file_status from_st, path const& to, bool to_is_new,
+                copy_options options, system::error_code* ec) {
     switch (from_st.type()) {
     case file_type::none:
     case file_type::not_found:
-        report(errors::file_not_found, ec, message, from, to);
+        report(errors::file_not_found, ec, copy_message, from, to);
         return;
     case file_type::regular: {
         if (has(options, copy_options::directories_only))
@@ -136,37 +151,46 @@ void copy(path const& from, path const& to, copy_options options, system::error_
             return;
         }
         system::error_code local;
-        file_status const to_st = destination_status(to, options, local);
+        file_status const to_st = to_is_new ? file_status(file_type::not_found, perms::none)
+                                            : destination_status(to, options, local);
         if (to_st.type() == file_type::directory)
             copy_file(from, to / from.filename(), options, ec);
         else if (to_st.type() != file_type::none)
             copy_file(from, to, options, ec);
         else
-            report_error(local, ec, message, from, to);
+            report(local, ec, copy_message, from, to);
         return;
     }
     case file_type::directory: {
         if (has(options, copy_options::create_symlinks)) {
-            report_error(system::make_error_code(std::errc::is_a_directory), ec, message, from, to);
+            report(std::errc::is_a_directory, ec, copy_message, from, to);
             return;
         }
         system::error_code local;
-        file_status const to_st = destination_status(to, options, local);
+        file_status const to_st = to_is_new ? file_status(file_type::not_found, perms::none)
+                                            : destination_status(to, options, local);
+        bool created = false;
         if (to_st.type() == file_type::not_found) {
-            create_directory(to, &from, ec);
+            created = create_directory(to, &from, ec);
             if (failed(ec))
                 return;
         } else if (to_st.type() == file_type::none) {
-            report_error(local, ec, message, from, to);
+            report(local, ec, copy_message, from, to);
             return;
         }
         if (options != copy_options::none && !has(options, copy_options::recursive))
             return;
+        // The entries' statuses come from the listing.
+        copy_options const nested = options | copy_options::recursing;
+        bool const links = follows_no_links(options);
         directory_iterator it;
         directory_iterator_construct(it, from, directory_options::none, ec);
         for (directory_iterator const end; !failed(ec) && it != end;) {
-            path const& entry = it->path();
-            copy(entry, to / entry.filename(), options | copy_options::recursing, ec);
+            directory_entry const& entry = *it;
+            file_status const st = links ? entry.get_symlink_status(ec) : entry.get_status(ec);
+            if (failed(ec))
+                return;
+            copy_known(entry.path(), st, to / entry.path().filename(), created, nested, ec);
             if (failed(ec))
                 return;
             directory_iterator_increment(it, ec);
@@ -180,12 +204,24 @@ void copy(path const& from, path const& to, copy_options options, system::error_
             copy_symlink(from, to, ec);
             return;
         }
-        report(errors::not_supported, ec, message, from, to);
+        report(errors::not_supported, ec, copy_message, from, to);
         return;
     default:
-        report(errors::not_supported, ec, message, from, to);
+        report(errors::not_supported, ec, copy_message, from, to);
         return;
     }
+}
+
+} // namespace
+
+void copy(path const& from, path const& to, copy_options options, system::error_code* ec) {
+    if (refuse_nul(ec, copy_message, from, to))
+        return;
+    file_status const from_st =
+        follows_no_links(options) ? symlink_status(from, ec) : status(from, ec);
+    if (failed(ec))
+        return;
+    copy_known(from, from_st, to, false, options, ec);
 }
 
 } // namespace quill::filesystem::detail

@@ -1,5 +1,7 @@
 // Creating directories and links.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 
@@ -41,6 +43,9 @@ void link_result(call_result r, system::error_code* ec, char const* message, pat
 } // namespace
 
 bool create_directory(path const& p, path const* existing, system::error_code* ec) {
+    if (existing ? refuse_nul(ec, create_directory_message, p, *existing)
+                 : refuse_nul(ec, create_directory_message, p))
+        return false;
     if (ec)
         ec->clear();
     call_result const r = existing ? os().create_directory_ex(existing->c_str(), p.c_str())
@@ -51,12 +56,19 @@ bool create_directory(path const& p, path const* existing, system::error_code* e
 }
 
 bool create_directories(path const& p, system::error_code* ec) {
+    if (refuse_nul(ec, create_directories_message, p))
+        return false;
     if (p.empty()) {
         report(std::errc::invalid_argument, ec, create_directories_message, p);
         return false;
     }
-    if (p.filename() == path(L".") || ends_in_dot_dot(p.native()))
-        return create_directories(p.parent_path(), ec);
+    // "a/." and "a/.." come down to "a"; a bare "." or ".." names a directory
+    // that exists, which the status check below finds.
+    if (p.filename() == path(L".") || ends_in_dot_dot(p.native())) {
+        path const parent = p.parent_path();
+        if (!parent.empty())
+            return create_directories(parent, ec);
+    }
     system::error_code local;
     if (status(p, &local).type() == file_type::directory) {
         if (ec)
@@ -72,7 +84,7 @@ bool create_directories(path const& p, system::error_code* ec) {
         // creation's later "path not found".
         if (parent_type == file_type::not_found || parent_type == file_type::none) {
             if (local) {
-                report_error(local, ec, create_directories_message, parent);
+                report(local, ec, create_directories_message, parent);
                 return false;
             }
         }
@@ -85,19 +97,28 @@ bool create_directories(path const& p, system::error_code* ec) {
 }
 
 void create_directory_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
+    char const* const message = "quill::filesystem::create_directory_symlink";
+    if (refuse_nul(ec, message, to, new_symlink))
+        return;
     link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(),
                                           file_flags::symbolic_link_directory),
-                ec, "quill::filesystem::create_directory_symlink", to, new_symlink);
+                ec, message, to, new_symlink);
 }
 
 void create_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
-    link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec,
-                "quill::filesystem::create_symlink", to, new_symlink);
+    char const* const message = "quill::filesystem::create_symlink";
+    if (refuse_nul(ec, message, to, new_symlink))
+        return;
+    link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec, message, to,
+                new_symlink);
 }
 
 void create_hard_link(path const& to, path const& new_hard_link, system::error_code* ec) {
-    link_result(os().create_hard_link(new_hard_link.c_str(), to.c_str()), ec,
-                "quill::filesystem::create_hard_link", to, new_hard_link);
+    char const* const message = "quill::filesystem::create_hard_link";
+    if (refuse_nul(ec, message, to, new_hard_link))
+        return;
+    link_result(os().create_hard_link(new_hard_link.c_str(), to.c_str()), ec, message, to,
+                new_hard_link);
 }
 
 } // namespace quill::filesystem::detail

@@ -1,5 +1,9 @@
 // Listing one directory, and walking a tree with a stack of listings.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/file_type_rules.hpp"
+#include "filesystem/filetime.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 
@@ -15,6 +19,7 @@ char const increment_message[] = "quill::filesystem::directory_iterator::operato
 char const recursive_increment_message[] =
     "filesystem::recursive_directory_iterator increment error";
 char const pop_message[] = "quill::filesystem::recursive_directory_iterator::pop";
+char const refresh_message[] = "quill::filesystem::directory_entry::refresh";
 
 bool is_dot_or_dot_dot(wchar_t const* name) noexcept {
     return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
@@ -26,25 +31,38 @@ wchar_t const* terminated_name(find_data& data) noexcept {
     return data.name;
 }
 
+// An entry's statuses, size and time from the attributes, size and time of a
+// listing or an attribute query. Reparse points are left unknown, to be
+// looked up when asked (the data describes the link, not its target); the
+// rest is known without a system call. The permission rule reads only the
+// path's end, so the joined path serves.
+void fill_entry(directory_entry& entry, std::uint32_t attributes, std::uint32_t size_high,
+                std::uint32_t size_low, std::uint64_t last_write_time) {
+    using access = directory_entry_access;
+    if (attributes & file_flags::attribute_reparse_point) {
+        access::set_statuses(entry, file_status(file_type::none, perms::unknown));
+        access::set_size_and_time(entry, access::unknown_size, access::unknown_time);
+        return;
+    }
+    path const& p = access::path(entry);
+    file_type const type = type_from_attributes(p, attributes);
+    access::set_statuses(entry, file_status(type, make_permissions(p, attributes)));
+    // A directory has no size: file_size() reports that as file_size(p) does.
+    access::set_size_and_time(entry,
+                              type == file_type::regular
+                                  ? (std::uintmax_t{size_high} << 32) | size_low
+                                  : access::unknown_size,
+                              to_seconds(last_write_time));
+}
+
 void set_entry(dir_itr_imp& imp, find_data& data, bool replace) {
     wchar_t const* const name = terminated_name(data);
-    path& p = directory_entry_access::path(imp.dir_entry);
+    path& p = directory_entry_access::path(imp.m_dir_entry);
     if (replace)
         p.remove_filename();
     p /= name;
-    // Reparse points are left unknown, to be looked up when asked; the rest
-    // is known from the listing without a system call. The permission rule
-    // reads only the path's end, so the joined path serves.
-    std::uint32_t const attributes = data.attributes;
-    if (attributes & file_flags::attribute_reparse_point)
-        directory_entry_access::set_statuses(imp.dir_entry,
-                                             file_status(file_type::none, perms::unknown));
-    else
-        directory_entry_access::set_statuses(
-            imp.dir_entry,
-            file_status((attributes & file_flags::attribute_directory) ? file_type::directory
-                                                                       : file_type::regular,
-                        make_permissions(p, attributes)));
+    fill_entry(imp.m_dir_entry, data.attributes, data.size_high, data.size_low,
+               data.last_write_time);
 }
 
 bool is_permission_denied(error_number e) noexcept {
@@ -52,6 +70,25 @@ bool is_permission_denied(error_number e) noexcept {
 }
 
 } // namespace
+
+void directory_entry_refresh(directory_entry& entry, system::error_code* ec) {
+    using access = directory_entry_access;
+    path const& p = access::path(entry);
+    // Nothing stale survives a failure, thrown or not.
+    access::set_statuses(entry, file_status(file_type::none, perms::unknown));
+    access::set_size_and_time(entry, access::unknown_size, access::unknown_time);
+    if (refuse_nul(ec, refresh_message, p))
+        return;
+    if (ec)
+        ec->clear();
+    // One query gives what a listing gives: attributes, size and time.
+    file_attribute_data data;
+    if (auto const r = os().get_file_attributes_ex(p.c_str(), data); !r) {
+        access::set_statuses(entry, status_failure(p, r.error(), ec));
+        return;
+    }
+    fill_entry(entry, data.attributes, data.size_high, data.size_low, data.last_write_time);
+}
 
 error_code dir_itr_close(void*& handle) noexcept {
     if (handle) {
@@ -62,12 +99,14 @@ error_code dir_itr_close(void*& handle) noexcept {
 }
 
 void dir_itr_release(dir_itr_imp* imp) noexcept {
-    dir_itr_close(imp->handle);
+    dir_itr_close(imp->m_handle);
     delete imp;
 }
 
 void directory_iterator_construct(directory_iterator& it, path const& p, directory_options options,
                                   system::error_code* ec) {
+    if (refuse_nul(ec, construct_message, p))
+        return;
     if (p.empty()) {
         report(errors::path_not_found, ec, construct_message, p);
         return;
@@ -99,8 +138,8 @@ void directory_iterator_construct(directory_iterator& it, path const& p, directo
         report(e, ec, construct_message, p);
         return;
     }
-    state->handle = handle;
-    directory_entry_access::path(state->dir_entry) = p;
+    state->m_handle = handle;
+    directory_entry_access::path(state->m_dir_entry) = p;
     set_entry(*state.get(), data, false);
     iterator_access::state(it) = std::move(state);
     if (is_dot_or_dot_dot(data.name))
@@ -115,13 +154,13 @@ void directory_iterator_increment(directory_iterator& it, system::error_code* ec
     dir_itr_imp& imp = *iterator_access::state(it).get();
     find_data data;
     for (;;) {
-        if (auto const r = os().find_next_file(imp.handle, data); !r) {
+        if (auto const r = os().find_next_file(imp.m_handle, data); !r) {
             error_number e = r.error();
-            dir_itr_close(imp.handle);
+            dir_itr_close(imp.m_handle);
             if (e == errors::no_more_files)
                 e = 0;
             if (e != 0) {
-                report(e, ec, increment_message, imp.dir_entry.path().parent_path());
+                report(e, ec, increment_message, imp.m_dir_entry.path().parent_path());
             }
             return;
         }
@@ -146,26 +185,26 @@ bool has(directory_options options, directory_options bits) noexcept {
 // Leaves exhausted levels after an error: drops the top, then advances each
 // new top (its errors ignored) until one has an entry left.
 void recover(recur_dir_itr_imp& imp) {
-    if (!imp.stack.empty())
-        imp.stack.pop_back();
-    while (!imp.stack.empty()) {
+    if (!imp.m_stack.empty())
+        imp.m_stack.pop_back();
+    while (!imp.m_stack.empty()) {
         system::error_code ignored;
-        directory_iterator_increment(imp.stack.back(), &ignored);
-        if (!ignored && imp.stack.back() != directory_iterator())
+        directory_iterator_increment(imp.m_stack.back(), &ignored);
+        if (!ignored && imp.m_stack.back() != directory_iterator())
             return;
-        imp.stack.pop_back();
+        imp.m_stack.pop_back();
     }
 }
 
 // Advances the top level and drops exhausted ones. False on an error.
 bool advance(recur_dir_itr_imp& imp, system::error_code& e) {
-    while (!imp.stack.empty()) {
-        directory_iterator_increment(imp.stack.back(), &e);
+    while (!imp.m_stack.empty()) {
+        directory_iterator_increment(imp.m_stack.back(), &e);
         if (e)
             return false;
-        if (imp.stack.back() != directory_iterator())
+        if (imp.m_stack.back() != directory_iterator())
             return true;
-        imp.stack.pop_back();
+        imp.m_stack.pop_back();
     }
     return true;
 }
@@ -186,9 +225,9 @@ void recursive_directory_iterator_construct(recursive_directory_iterator& it, pa
         return;
     }
     shared_state<recur_dir_itr_imp, &recur_dir_itr_release> state(raw);
-    state->options = options;
+    state->m_options = options;
     try {
-        state->stack.push_back(std::move(first));
+        state->m_stack.push_back(std::move(first));
     } catch (std::bad_alloc const&) {
         if (!ec)
             throw;
@@ -208,27 +247,27 @@ void recursive_directory_iterator_increment(recursive_directory_iterator& it,
     system::error_code e;
     bool top_not_advanced = false;
     auto const fail = [&] {
-        if (has(imp.options, directory_options::pop_on_error)) {
+        if (has(imp.m_options, directory_options::pop_on_error)) {
             bool recovered = false;
             if (top_not_advanced) {
                 system::error_code local;
-                directory_iterator_increment(imp.stack.back(), &local);
-                recovered = !local && imp.stack.back() != directory_iterator();
+                directory_iterator_increment(imp.m_stack.back(), &local);
+                recovered = !local && imp.m_stack.back() != directory_iterator();
             }
             if (!recovered)
                 recover(imp);
         } else {
-            imp.stack.clear();
+            imp.m_stack.clear();
         }
-        report_error(e, ec, recursive_increment_message);
+        report(e, ec, recursive_increment_message);
     };
 
-    if (has(imp.options, directory_options::no_recursion_pending)) {
-        imp.options &= ~directory_options::no_recursion_pending;
+    if (has(imp.m_options, directory_options::no_recursion_pending)) {
+        imp.m_options &= ~directory_options::no_recursion_pending;
     } else {
-        directory_entry const& entry = *imp.stack.back();
-        bool const follow = has(imp.options, directory_options::follow_directory_symlink);
-        bool const skip_dangling = has(imp.options, directory_options::skip_dangling_symlinks);
+        directory_entry const& entry = *imp.m_stack.back();
+        bool const follow = has(imp.m_options, directory_options::follow_directory_symlink);
+        bool const skip_dangling = has(imp.m_options, directory_options::skip_dangling_symlinks);
         file_status link_st;
         bool link_known = false;
         if (!follow || skip_dangling) {
@@ -254,18 +293,18 @@ void recursive_directory_iterator_increment(recursive_directory_iterator& it,
             return fail();
         }
         if (st.type() == file_type::directory) {
-            if (imp.stack.size() - 1 >= static_cast<std::size_t>(INT_MAX)) {
+            if (imp.m_stack.size() - 1 >= static_cast<std::size_t>(INT_MAX)) {
                 e = system::make_error_code(std::errc::value_too_large);
                 top_not_advanced = true;
                 return fail();
             }
             directory_iterator next;
-            directory_iterator_construct(next, entry.path(), imp.options, &e);
+            directory_iterator_construct(next, entry.path(), imp.m_options, &e);
             if (e)
                 return fail();
             if (next != directory_iterator()) {
                 try {
-                    imp.stack.push_back(std::move(next));
+                    imp.m_stack.push_back(std::move(next));
                 } catch (std::bad_alloc const&) {
                     e = system::make_error_code(std::errc::not_enough_memory);
                     return fail();
@@ -284,22 +323,22 @@ void recursive_directory_iterator_pop(recursive_directory_iterator& it, system::
     if (it == recursive_directory_iterator())
         return;
     recur_dir_itr_imp& imp = *iterator_access::state(it).get();
-    if (!imp.stack.empty())
-        imp.stack.pop_back();
-    while (!imp.stack.empty()) {
+    if (!imp.m_stack.empty())
+        imp.m_stack.pop_back();
+    while (!imp.m_stack.empty()) {
         system::error_code e;
-        directory_iterator_increment(imp.stack.back(), &e);
+        directory_iterator_increment(imp.m_stack.back(), &e);
         if (!e) {
-            if (imp.stack.back() != directory_iterator())
+            if (imp.m_stack.back() != directory_iterator())
                 return;
-            imp.stack.pop_back();
+            imp.m_stack.pop_back();
             continue;
         }
-        if (has(imp.options, directory_options::pop_on_error))
+        if (has(imp.m_options, directory_options::pop_on_error))
             recover(imp);
         else
-            imp.stack.clear();
-        report_error(e, ec, pop_message);
+            imp.m_stack.clear();
+        report(e, ec, pop_message);
         return;
     }
 }

@@ -9,10 +9,10 @@
 namespace quill::filesystem {
 
 struct filesystem_error::shared_record {
-    std::atomic<std::uint32_t> use_count{1};
-    path path1;
-    path path2;
-    std::string what_text;
+    std::atomic<std::uint32_t> m_use_count{1};
+    path m_path1;
+    path m_path2;
+    std::string m_what_text;
 };
 
 filesystem_error::filesystem_error(std::string const& what_arg, system::error_code ec)
@@ -33,18 +33,18 @@ filesystem_error::filesystem_error(std::string const& what_arg, path const& p1, 
 }
 
 filesystem_error::filesystem_error(filesystem_error const& other) noexcept
-    : system::system_error(other), record(other.record) {
-    if (record)
-        record->use_count.fetch_add(1, std::memory_order_relaxed);
+    : system::system_error(other), m_record(other.m_record) {
+    if (m_record)
+        m_record->m_use_count.fetch_add(1, std::memory_order_relaxed);
 }
 
 filesystem_error& filesystem_error::operator=(filesystem_error const& other) noexcept {
     if (this != &other) {
         system::system_error::operator=(other);
-        if (other.record)
-            other.record->use_count.fetch_add(1, std::memory_order_relaxed);
+        if (other.m_record)
+            other.m_record->m_use_count.fetch_add(1, std::memory_order_relaxed);
         release();
-        record = other.record;
+        m_record = other.m_record;
     }
     return *this;
 }
@@ -58,22 +58,22 @@ void filesystem_error::attach(path const& p1, path const& p2) noexcept {
     try {
         shared_record* r = new shared_record;
         try {
-            r->path1 = p1;
-            r->path2 = p2;
+            r->m_path1 = p1;
+            r->m_path2 = p2;
         } catch (...) {
             delete r;
             throw;
         }
-        record = r;
+        m_record = r;
     } catch (...) {
-        record = nullptr;
+        m_record = nullptr;
     }
 }
 
 void filesystem_error::release() noexcept {
-    if (record && record->use_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete record;
-    record = nullptr;
+    if (m_record && m_record->m_use_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_record;
+    m_record = nullptr;
 }
 
 path const& filesystem_error::get_empty_path() {
@@ -82,39 +82,39 @@ path const& filesystem_error::get_empty_path() {
 }
 
 path const& filesystem_error::path1() const noexcept {
-    return record ? record->path1 : get_empty_path();
+    return m_record ? m_record->m_path1 : get_empty_path();
 }
 
 path const& filesystem_error::path2() const noexcept {
-    return record ? record->path2 : get_empty_path();
+    return m_record ? m_record->m_path2 : get_empty_path();
 }
 
 char const* filesystem_error::what() const noexcept {
-    if (!record)
+    if (!m_record)
         return system::system_error::what();
     try {
-        if (record->what_text.empty()) {
+        if (m_record->m_what_text.empty()) {
             std::string text = system::system_error::what();
             path::codecvt_type const& cvt = path::codecvt();
-            if (!record->path1.empty()) {
+            if (!m_record->m_path1.empty()) {
                 text += ": \"";
-                path_traits::convert(record->path1.native().data(),
-                                     record->path1.native().data() + record->path1.size(), text,
-                                     cvt);
+                path_traits::convert(m_record->m_path1.native().data(),
+                                     m_record->m_path1.native().data() + m_record->m_path1.size(),
+                                     text, cvt);
                 text += '"';
             }
-            if (!record->path2.empty()) {
+            if (!m_record->m_path2.empty()) {
                 text += ", \"";
-                path_traits::convert(record->path2.native().data(),
-                                     record->path2.native().data() + record->path2.size(), text,
-                                     cvt);
+                path_traits::convert(m_record->m_path2.native().data(),
+                                     m_record->m_path2.native().data() + m_record->m_path2.size(),
+                                     text, cvt);
                 text += '"';
             }
-            record->what_text = std::move(text);
+            m_record->m_what_text = std::move(text);
         }
-        return record->what_text.c_str();
+        return m_record->m_what_text.c_str();
     } catch (...) {
-        record->what_text.clear();
+        m_record->m_what_text.clear();
         return system::system_error::what();
     }
 }

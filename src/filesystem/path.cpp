@@ -30,44 +30,44 @@ path& path::operator/=(path const& p) {
         path const copy(p);
         return *this /= copy;
     }
-    if (!is_separator(p.pathname[0]) && !pathname.empty() &&
-        !ends_with_separator_or_colon(pathname))
-        pathname += preferred_separator;
-    pathname += p.pathname;
+    if (!is_separator(p.m_pathname[0]) && !m_pathname.empty() &&
+        !ends_with_separator_or_colon(m_pathname))
+        m_pathname += preferred_separator;
+    m_pathname += p.m_pathname;
     return *this;
 }
 
 path& path::operator/=(value_type const* p) {
     if (!p || !*p)
         return *this;
-    value_type const* const data = pathname.data();
-    if (p >= data && p < data + pathname.size()) {
+    value_type const* const data = m_pathname.data();
+    if (p >= data && p < data + m_pathname.size()) {
         path const copy(p); // a pointer into our own text
         return *this /= copy;
     }
-    if (!is_separator(p[0]) && !pathname.empty() && !ends_with_separator_or_colon(pathname))
-        pathname += preferred_separator;
-    pathname += p;
+    if (!is_separator(p[0]) && !m_pathname.empty() && !ends_with_separator_or_colon(m_pathname))
+        m_pathname += preferred_separator;
+    m_pathname += p;
     return *this;
 }
 
 std::size_t path::m_append_separator_if_needed() {
-    if (pathname.empty() || ends_with_separator_or_colon(pathname))
+    if (m_pathname.empty() || ends_with_separator_or_colon(m_pathname))
         return 0;
-    std::size_t const pos = pathname.size();
-    pathname += preferred_separator;
+    std::size_t const pos = m_pathname.size();
+    m_pathname += preferred_separator;
     return pos;
 }
 
 void path::m_erase_redundant_separator(std::size_t sep_pos) {
     // sep_pos < size first: npos + 1 would wrap to 0.
-    if (sep_pos != 0 && sep_pos < pathname.size() && sep_pos + 1 < pathname.size() &&
-        is_separator(pathname[sep_pos + 1]))
-        pathname.erase(sep_pos, 1);
+    if (sep_pos != 0 && sep_pos < m_pathname.size() && sep_pos + 1 < m_pathname.size() &&
+        is_separator(m_pathname[sep_pos + 1]))
+        m_pathname.erase(sep_pos, 1);
 }
 
 path& path::make_preferred() {
-    for (wchar_t& c : pathname)
+    for (wchar_t& c : m_pathname)
         if (c == separator)
             c = preferred_separator;
     return *this;
@@ -75,40 +75,40 @@ path& path::make_preferred() {
 
 path path::generic_path() const {
     path result(*this);
-    for (wchar_t& c : result.pathname)
+    for (wchar_t& c : result.m_pathname)
         if (c == preferred_separator)
             c = separator;
     return result;
 }
 
 path& path::remove_trailing_separator() {
-    if (!pathname.empty() && is_separator(pathname.back()))
-        pathname.pop_back();
+    if (!m_pathname.empty() && is_separator(m_pathname.back()))
+        m_pathname.pop_back();
     return *this;
 }
 
 path& path::remove_filename() {
     std::size_t const end = m_parent_path_end();
-    pathname.erase(end == npos ? 0 : end);
+    m_pathname.erase(end == npos ? 0 : end);
     return *this;
 }
 
 path& path::replace_extension(path const& new_extension) {
-    pathname.erase(pathname.size() - extension().pathname.size());
+    m_pathname.erase(m_pathname.size() - extension().m_pathname.size());
     if (!new_extension.empty()) {
-        if (new_extension.pathname[0] != dot)
-            pathname += dot;
-        pathname += new_extension.pathname;
+        if (new_extension.m_pathname[0] != dot)
+            m_pathname += dot;
+        m_pathname += new_extension.m_pathname;
     }
     return *this;
 }
 
 std::size_t path::m_parent_path_end() const {
-    std::size_t const size = pathname.size();
-    std::size_t end = find_filename_start(pathname, size);
-    bool const filename_was_separator = size > 0 && is_separator(pathname[end]);
-    std::size_t const root_dir = find_root_directory(pathname, end);
-    while (end > 0 && end - 1 != root_dir && is_separator(pathname[end - 1]))
+    std::size_t const size = m_pathname.size();
+    std::size_t end = find_filename_start(m_pathname, size);
+    bool const filename_was_separator = size > 0 && is_separator(m_pathname[end]);
+    std::size_t const root_dir = find_root_directory(m_pathname, end);
+    while (end > 0 && end - 1 != root_dir && is_separator(m_pathname[end - 1]))
         --end;
     if (root_dir == 0 && end == 1 && filename_was_separator)
         return npos;
@@ -117,61 +117,61 @@ std::size_t path::m_parent_path_end() const {
 
 path path::parent_path() const {
     std::size_t const end = m_parent_path_end();
-    return end == npos ? path() : path(pathname.substr(0, end));
+    return end == npos ? path() : path(m_pathname.substr(0, end));
 }
 
 path path::filename() const {
-    std::size_t const size = pathname.size();
-    std::size_t const start = find_filename_start(pathname, size);
-    if (size > 0 && start > 0 && is_separator(pathname[start]) &&
-        !is_root_separator_at(pathname, start))
+    std::size_t const size = m_pathname.size();
+    std::size_t const start = find_filename_start(m_pathname, size);
+    if (size > 0 && start > 0 && is_separator(m_pathname[start]) &&
+        !is_root_separator_at(m_pathname, start))
         return detail::dot_path(); // a trailing separator names the directory itself
-    return path(pathname.substr(start));
+    return path(m_pathname.substr(start));
 }
 
 path path::root_name() const {
     iterator const first = begin();
-    std::wstring const& element = first.element.pathname;
+    std::wstring const& element = first.m_element.m_pathname;
     if ((element.size() >= 2 && is_separator(element[0]) && is_separator(element[1])) ||
         (!element.empty() && element.back() == L':'))
-        return first.element;
+        return first.m_element;
     return path();
 }
 
 path path::root_directory() const {
-    std::size_t const pos = find_root_directory(pathname, pathname.size());
-    return pos == npos ? path() : path(string_type(1, pathname[pos]));
+    std::size_t const pos = find_root_directory(m_pathname, m_pathname.size());
+    return pos == npos ? path() : path(string_type(1, m_pathname[pos]));
 }
 
 path path::root_path() const {
     path result = root_name();
-    result.pathname += root_directory().pathname;
+    result.m_pathname += root_directory().m_pathname;
     return result;
 }
 
 path path::relative_path() const {
     iterator it = begin();
-    while (it.pos != pathname.size() &&
-           (is_separator(it.element.pathname[0]) || it.element.pathname.back() == L':'))
+    while (it.m_pos != m_pathname.size() &&
+           (is_separator(it.m_element.m_pathname[0]) || it.m_element.m_pathname.back() == L':'))
         ++it;
-    return path(pathname.substr(it.pos));
+    return path(m_pathname.substr(it.m_pos));
 }
 
 path path::extension() const {
     path const name = filename();
-    if (is_dot_or_dot_dot(name.pathname))
+    if (is_dot_or_dot_dot(name.m_pathname))
         return path();
-    std::size_t const pos = name.pathname.rfind(dot);
-    return pos == npos ? path() : path(name.pathname.substr(pos));
+    std::size_t const pos = name.m_pathname.rfind(dot);
+    return pos == npos ? path() : path(name.m_pathname.substr(pos));
 }
 
 path path::stem() const {
     path name = filename();
-    if (is_dot_or_dot_dot(name.pathname))
+    if (is_dot_or_dot_dot(name.m_pathname))
         return name;
-    std::size_t const pos = name.pathname.rfind(dot);
+    std::size_t const pos = name.m_pathname.rfind(dot);
     if (pos != npos)
-        name.pathname.erase(pos);
+        name.m_pathname.erase(pos);
     return name;
 }
 

@@ -52,77 +52,78 @@ bool trailing_separators_are_root(std::wstring const& text, std::size_t last) no
 
 path::iterator path::begin() const {
     iterator it;
-    it.path_ptr = this;
-    it.pos = 0;
-    std::size_t const size = pathname.size();
+    it.m_path_ptr = this;
+    it.m_pos = 0;
+    std::size_t const size = m_pathname.size();
     if (size == 0)
         return it;
-    if (size >= 2 && is_separator(pathname[0]) && is_separator(pathname[1]) &&
-        (size == 2 || !is_separator(pathname[2]))) {
-        set_element(it.element.pathname, pathname, 0, name_end(pathname, 2)); // network name
-    } else if (is_separator(pathname[0])) {
+    if (size >= 2 && is_separator(m_pathname[0]) && is_separator(m_pathname[1]) &&
+        (size == 2 || !is_separator(m_pathname[2]))) {
+        set_element(it.m_element.m_pathname, m_pathname, 0,
+                    name_end(m_pathname, 2)); // network name
+    } else if (is_separator(m_pathname[0])) {
         std::size_t last = 0;
-        while (last + 1 < size && is_separator(pathname[last + 1]))
+        while (last + 1 < size && is_separator(m_pathname[last + 1]))
             ++last;
-        it.pos = last;
-        set_element(it.element.pathname, pathname, last, last + 1);
+        it.m_pos = last;
+        set_element(it.m_element.m_pathname, m_pathname, last, last + 1);
     } else {
-        set_element(it.element.pathname, pathname, 0, name_end(pathname, 0));
+        set_element(it.m_element.m_pathname, m_pathname, 0, name_end(m_pathname, 0));
     }
     return it;
 }
 
 path::iterator path::end() const {
     iterator it;
-    it.path_ptr = this;
-    it.pos = pathname.size();
+    it.m_path_ptr = this;
+    it.m_pos = m_pathname.size();
     return it;
 }
 
 void path::m_path_iterator_increment(iterator& it) {
-    std::wstring const& text = it.path_ptr->pathname;
+    std::wstring const& text = it.m_path_ptr->m_pathname;
     std::size_t const size = text.size();
-    it.pos += it.element.pathname.size();
-    if (it.pos == size) {
-        it.element.clear();
+    it.m_pos += it.m_element.m_pathname.size();
+    if (it.m_pos == size) {
+        it.m_element.clear();
         return;
     }
-    if (is_separator(text[it.pos])) {
+    if (is_separator(text[it.m_pos])) {
         // The root directory after a root name ("c:/", "//host/"): where the
         // separator is the root directory of the text up to it. That is the
         // test backward iteration makes, so both agree also on root names
         // that end with a colon ("//h:a/b") or on "\\?\UNC\...".
-        if (find_root_directory(text, it.pos + 1) == it.pos) {
-            it.element.pathname.assign(1, L'/');
+        if (find_root_directory(text, it.m_pos + 1) == it.m_pos) {
+            it.m_element.m_pathname.assign(1, L'/');
             return;
         }
-        while (it.pos != size && is_separator(text[it.pos]))
-            ++it.pos;
-        if (it.pos == size) {
+        while (it.m_pos != size && is_separator(text[it.m_pos]))
+            ++it.m_pos;
+        if (it.m_pos == size) {
             std::size_t const last = size - 1;
             if (trailing_separators_are_root(text, last)) {
-                it.element.clear();
+                it.m_element.clear();
                 return;
             }
-            it.pos = last;
-            it.element.pathname.assign(1, L'.'); // a trailing separator
+            it.m_pos = last;
+            it.m_element.m_pathname.assign(1, L'.'); // a trailing separator
             return;
         }
     }
-    std::size_t end = detail::first_separator(text, it.pos);
+    std::size_t end = detail::first_separator(text, it.m_pos);
     if (end == npos)
         end = size;
-    it.element.pathname.assign(text, it.pos, end - it.pos);
+    it.m_element.m_pathname.assign(text, it.m_pos, end - it.m_pos);
 }
 
 void path::m_path_iterator_decrement(iterator& it) {
-    std::wstring const& text = it.path_ptr->pathname;
+    std::wstring const& text = it.m_path_ptr->m_pathname;
     std::size_t const size = text.size();
-    std::size_t end = it.pos;
+    std::size_t end = it.m_pos;
     if (end == size && size > 1 && is_separator(text[size - 1]) &&
         !trailing_separators_are_root(text, size - 1)) {
-        it.pos = size - 1;
-        it.element.pathname.assign(1, L'.');
+        it.m_pos = size - 1;
+        it.m_element.m_pathname.assign(1, L'.');
         return;
     }
     std::size_t const root_dir = find_root_directory(text, end);
@@ -133,8 +134,8 @@ void path::m_path_iterator_decrement(iterator& it) {
     // not a drive they can land inside or before it ("///a", "//", "//a:b"),
     // or split the name after it at a colon ("c:b:x"). Backward iteration
     // must visit what forward iteration does.
-    iterator const first = it.path_ptr->begin();
-    std::size_t const first_end = first.pos + first.element.size();
+    iterator const first = it.m_path_ptr->begin();
+    std::size_t const first_end = first.m_pos + first.m_element.size();
     if (end <= first_end) {
         it = first;
         return;
@@ -142,8 +143,8 @@ void path::m_path_iterator_decrement(iterator& it) {
     if (start < first_end ||
         (start > first_end && text[start - 1] == L':' && !is_separator(text[start])))
         start = first_end;
-    it.pos = start;
-    set_element(it.element.pathname, text, start, end);
+    it.m_pos = start;
+    set_element(it.m_element.m_pathname, text, start, end);
 }
 
 } // namespace quill::filesystem

@@ -1,6 +1,8 @@
 // Comparison, normalisation and relative paths: element by element.
 #include <quill/filesystem/path.hpp>
 
+#include "filesystem/path_parsing.hpp"
+
 #include <cstdint>
 
 namespace quill::filesystem {
@@ -25,6 +27,20 @@ bool is_text(path const& p, wchar_t const* text) {
     return p.native() == text;
 }
 
+// Whether `text` ends with a colon that is not that of a root name (a drive
+// "c:" or a network name "//h:"): a name joined right after it would name a
+// stream of the file before the colon ("a\b:c"), not an entry below it.
+bool ends_with_stream_colon(std::wstring const& text) noexcept {
+    std::size_t const n = text.size();
+    if (n == 0 || text[n - 1] != L':')
+        return false;
+    if (n == 2 && detail::is_letter(text[0]))
+        return false;
+    bool const network = n > 2 && detail::is_separator(text[0]) && detail::is_separator(text[1]) &&
+                         detail::first_separator(text, 2) == detail::npos;
+    return !network;
+}
+
 } // namespace
 
 namespace detail {
@@ -44,20 +60,24 @@ int lex_compare(path::iterator first1, path::iterator last1, path::iterator firs
 } // namespace detail
 
 int path::compare(path const& p) const {
-    if (pathname == p.pathname)
+    if (m_pathname == p.m_pathname)
         return 0; // the same text has the same elements
     return detail::lex_compare(begin(), end(), p.begin(), p.end());
 }
 
 path path::lexically_normal() const {
-    if (pathname.empty())
+    if (m_pathname.empty())
         return *this;
     path temp;
     iterator const first = begin();
     iterator const last_element = --end();
     iterator const stop = end();
+    std::size_t previous_end = detail::npos; // where the element before `x` ends
     for (iterator it = first; it != stop; ++it) {
         path const& x = *it;
+        bool const separated =
+            previous_end < m_pathname.size() && detail::is_separator(m_pathname[previous_end]);
+        previous_end = it.m_pos + x.m_pathname.size();
         if (is_text(x, L".") && it != first && it != last_element)
             continue;
         if (!temp.empty() && is_text(x, L"..")) {
@@ -73,10 +93,15 @@ path path::lexically_normal() const {
                 continue;
             }
         }
+        // The separator written after such a colon stays.
+        if (separated && !x.empty() && !detail::is_separator(x.m_pathname[0]) &&
+            ends_with_stream_colon(temp.m_pathname))
+            temp.m_pathname += preferred_separator;
         temp /= x;
     }
     if (temp.empty())
         temp = detail::dot_path();
+    detail::keep_long_prefix(m_pathname, temp.m_pathname);
     return temp;
 }
 

@@ -27,7 +27,7 @@ std::locale path::imbue(std::locale const& loc) {
 
 std::string path::string(codecvt_type const& cvt) const {
     std::string result;
-    path_traits::convert(pathname.data(), pathname.data() + pathname.size(), result, cvt);
+    path_traits::convert(m_pathname.data(), m_pathname.data() + m_pathname.size(), result, cvt);
     return result;
 }
 

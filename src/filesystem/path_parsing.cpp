@@ -57,4 +57,32 @@ bool is_root_separator_at(std::wstring const& text, std::size_t pos) noexcept {
     return false;
 }
 
+namespace {
+
+// The length of the long-path prefix at the start of `text`, separators of
+// either kind: 4, 8 for the UNC form, 0 when there is none.
+std::size_t long_prefix_size(std::wstring const& text) noexcept {
+    if (text.size() < 4 || !is_separator(text[0]) || !is_separator(text[1]) || text[2] != L'?' ||
+        !is_separator(text[3]))
+        return 0;
+    auto const upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? c - (L'a' - L'A') : c; };
+    if (text.size() >= 8 && upper(text[4]) == L'U' && upper(text[5]) == L'N' &&
+        upper(text[6]) == L'C' && is_separator(text[7]))
+        return 8;
+    return 4;
+}
+
+} // namespace
+
+void keep_long_prefix(std::wstring const& written, std::wstring& result) {
+    std::size_t const size = long_prefix_size(written);
+    if (size == 0 || long_prefix_size(result) != size)
+        return;
+    result.replace(0, size, written, 0, size);
+    if (written.compare(0, 4, L"\\\\?\\") == 0)
+        for (std::size_t i = size; i < result.size(); ++i)
+            if (result[i] == L'/')
+                result[i] = L'\\';
+}
+
 } // namespace quill::filesystem::detail

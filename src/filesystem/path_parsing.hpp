@@ -45,6 +45,14 @@ std::size_t find_filename_start(std::wstring const& text, std::size_t end) noexc
 // Whether the separator at `pos` is the root directory.
 bool is_root_separator_at(std::wstring const& text, std::size_t pos) noexcept;
 
+// Gives `result`, made by re-joining the elements of `written`, the long-path
+// prefix ("\\?\" or "\\?\UNC\") exactly as `written` starts with it: the
+// elements show its last separator as a root directory "/", and the system
+// gives the prefix its meaning only when written with backslashes. After
+// that prefix the system reads no slash as a separator, so the rest of
+// `result` then takes backslashes too.
+void keep_long_prefix(std::wstring const& written, std::wstring& result);
+
 } // namespace quill::filesystem::detail
 
 #endif

@@ -1,6 +1,9 @@
 // Turning paths into other paths with the help of the file system: absolute
 // and canonical forms, relative paths, and the system's completion.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/path_parsing.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 
@@ -61,6 +64,8 @@ path absolute(path const& p, path const& base, system::error_code* ec) {
 }
 
 path canonical(path const& p, path const& base, system::error_code* ec) {
+    if (refuse_nul(ec, canonical_message, p))
+        return path();
     if (ec)
         ec->clear();
     path source = p.is_absolute() ? p : absolute(p, base, ec);
@@ -74,7 +79,7 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
             return path();
         }
         if (local) {
-            report_error(local, ec, canonical_message, source);
+            report(local, ec, canonical_message, source);
             return path();
         }
     }
@@ -100,7 +105,7 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
             system::error_code local;
             file_status const st = symlink_status(result, &local);
             if (st.type() == file_type::none) {
-                report_error(local, ec, canonical_message, result);
+                report(local, ec, canonical_message, result);
                 return path();
             }
             if (st.type() != file_type::symlink)
@@ -120,20 +125,27 @@ path canonical(path const& p, path const& base, system::error_code* ec) {
             restart = true;
             break;
         }
-        if (!restart)
-            return result;
+        if (!restart) {
+            path::string_type text = result.native();
+            keep_long_prefix(source.native(), text);
+            return path(std::move(text));
+        }
     }
 }
 
 path weakly_canonical(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::weakly_canonical";
+    if (refuse_nul(ec, message, p))
+        return path();
+    if (ec)
+        ec->clear();
     path head = p;
     auto it = p.end();
     system::error_code local;
     while (!head.empty()) {
         file_status const st = status(head, &local);
         if (st.type() == file_type::none) {
-            report_error(local, ec, message, head);
+            report(local, ec, message, head);
             return path();
         }
         if (ec)
@@ -158,7 +170,7 @@ path weakly_canonical(path const& p, system::error_code* ec) {
     if (!local)
         head = canonical(head, cur, &local);
     if (local) {
-        report_error(local, ec, message, head);
+        report(local, ec, message, head);
         return path();
     }
     if (ec)
@@ -171,15 +183,18 @@ path weakly_canonical(path const& p, system::error_code* ec) {
 
 path relative(path const& p, path const& base, system::error_code* ec) {
     char const* const message = "quill::filesystem::relative";
+    // Named singly, as the errors of either argument are.
+    if (refuse_nul(ec, message, base) || refuse_nul(ec, message, p))
+        return path();
     system::error_code local;
     path const wc_base = weakly_canonical(base, &local);
     if (local) {
-        report_error(local, ec, message, base);
+        report(local, ec, message, base);
         return path();
     }
     path const wc_p = weakly_canonical(p, &local);
     if (local) {
-        report_error(local, ec, message, p);
+        report(local, ec, message, p);
         return path();
     }
     if (ec)
@@ -189,6 +204,8 @@ path relative(path const& p, path const& base, system::error_code* ec) {
 
 path system_complete(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::system_complete";
+    if (refuse_nul(ec, message, p))
+        return path();
     if (p.empty()) {
         if (ec)
             ec->clear();

@@ -16,19 +16,19 @@ constexpr std::size_t stack_buffer_size = 256;
 template <class To>
 class conversion_buffer {
 public:
-    explicit conversion_buffer(std::size_t size) : size_(size) {
-        if (size_ > stack_buffer_size)
-            heap_.reset(new To[size_]);
+    explicit conversion_buffer(std::size_t size) : m_size(size) {
+        if (m_size > stack_buffer_size)
+            m_heap.reset(new To[m_size]);
         else
-            size_ = stack_buffer_size;
+            m_size = stack_buffer_size;
     }
-    To* begin() noexcept { return heap_ ? heap_.get() : stack_; }
-    To* end() noexcept { return begin() + size_; }
+    To* begin() noexcept { return m_heap ? m_heap.get() : m_stack; }
+    To* end() noexcept { return begin() + m_size; }
 
 private:
-    std::size_t size_;
-    std::unique_ptr<To[]> heap_;
-    To stack_[stack_buffer_size];
+    std::size_t m_size;
+    std::unique_ptr<To[]> m_heap;
+    To m_stack[stack_buffer_size];
 };
 
 [[noreturn]] void throw_conversion_error(std::codecvt_base::result r, char const* what) {

@@ -1,6 +1,9 @@
 // The read-only queries: link targets, sizes, identity, times, space and the
 // process's directories.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/filetime.hpp"
+#include "filesystem/handle_guard.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
@@ -26,17 +29,19 @@ std::uint16_t read_u16(unsigned char const* p) noexcept {
 
 path read_symlink(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::read_symlink";
+    if (refuse_nul(ec, message, p))
+        return path();
     handle_guard guard;
     if (auto const r = os().create_file(
             p.c_str(), 0, file_flags::share_all, file_flags::open_existing,
-            file_flags::backup_semantics | file_flags::open_reparse_point, guard.handle);
+            file_flags::backup_semantics | file_flags::open_reparse_point, guard.m_handle);
         !r && r.error() != 0) {
         report(r.error(), ec, message, p);
         return path();
     }
     alignas(8) unsigned char buffer[file_flags::max_reparse_data_size];
     std::size_t returned = 0;
-    if (auto const r = os().get_reparse_point(guard.handle, buffer, sizeof buffer, returned);
+    if (auto const r = os().get_reparse_point(guard.m_handle, buffer, sizeof buffer, returned);
         !r && r.error() != 0) {
         report(r.error(), ec, message, p);
         return path();
@@ -79,6 +84,8 @@ path read_symlink(path const& p, system::error_code* ec) {
 
 std::uintmax_t file_size(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::file_size";
+    if (refuse_nul(ec, message, p))
+        return all_ones;
     if (ec)
         ec->clear();
     file_attribute_data data;
@@ -94,15 +101,18 @@ std::uintmax_t file_size(path const& p, system::error_code* ec) {
 }
 
 std::uintmax_t hard_link_count(path const& p, system::error_code* ec) {
+    char const* const message = "quill::filesystem::hard_link_count";
+    if (refuse_nul(ec, message, p))
+        return all_ones;
     if (ec)
         ec->clear();
     handle_guard guard;
     file_information info;
     call_result r = open_for_query(p, guard);
     if (r)
-        r = os().get_file_information(guard.handle, info);
+        r = os().get_file_information(guard.m_handle, info);
     if (!r) {
-        report(r.error(), ec, "quill::filesystem::hard_link_count", p);
+        report(r.error(), ec, message, p);
         return all_ones;
     }
     return info.number_of_links;
@@ -110,6 +120,8 @@ std::uintmax_t hard_link_count(path const& p, system::error_code* ec) {
 
 bool equivalent(path const& p1, path const& p2, system::error_code* ec) {
     char const* const message = "quill::filesystem::equivalent";
+    if (refuse_nul(ec, message, p1, p2))
+        return false;
     if (ec)
         ec->clear();
     handle_guard h1, h2;
@@ -122,11 +134,11 @@ bool equivalent(path const& p1, path const& p2, system::error_code* ec) {
     if (!r1 || !r2)
         return false;
     file_information i1, i2;
-    if (auto const r = os().get_file_information(h2.handle, i2); !r) {
+    if (auto const r = os().get_file_information(h2.m_handle, i2); !r) {
         report(r.error(), ec, message, p1, p2);
         return false;
     }
-    if (auto const r = os().get_file_information(h1.handle, i1); !r) {
+    if (auto const r = os().get_file_information(h1.m_handle, i1); !r) {
         report(r.error(), ec, message, p1, p2);
         return false;
     }
@@ -136,11 +148,14 @@ bool equivalent(path const& p1, path const& p2, system::error_code* ec) {
 }
 
 bool is_empty(path const& p, system::error_code* ec) {
+    char const* const message = "quill::filesystem::is_empty";
+    if (refuse_nul(ec, message, p))
+        return false;
     if (ec)
         ec->clear();
     file_attribute_data data;
     if (auto const r = os().get_file_attributes_ex(p.c_str(), data); !r) {
-        report(r.error(), ec, "quill::filesystem::is_empty", p);
+        report(r.error(), ec, message, p);
         return false;
     }
     if (!(data.attributes & file_flags::attribute_directory))
@@ -154,18 +169,20 @@ bool is_empty(path const& p, system::error_code* ec) {
 namespace {
 
 std::time_t file_time(path const& p, bool creation, system::error_code* ec) {
+    char const* const message =
+        creation ? "quill::filesystem::creation_time" : "quill::filesystem::last_write_time";
+    if (refuse_nul(ec, message, p))
+        return error_time;
     if (ec)
         ec->clear();
     handle_guard guard;
     std::uint64_t t = 0;
     call_result r = open_for_query(p, guard);
     if (r)
-        r = os().get_file_time(guard.handle, creation ? &t : nullptr, nullptr,
+        r = os().get_file_time(guard.m_handle, creation ? &t : nullptr, nullptr,
                                creation ? nullptr : &t);
     if (!r) {
-        report(r.error(), ec,
-               creation ? "quill::filesystem::creation_time" : "quill::filesystem::last_write_time",
-               p);
+        report(r.error(), ec, message, p);
         return error_time;
     }
     return to_seconds(t);
@@ -184,12 +201,14 @@ std::time_t last_write_time(path const& p, system::error_code* ec) {
 space_info space(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::space";
     space_info result{all_ones, all_ones, all_ones};
+    if (refuse_nul(ec, message, p))
+        return result;
     if (ec)
         ec->clear();
     system::error_code local;
     file_status const st = status(p, &local);
     if (st.type() == file_type::none || st.type() == file_type::not_found) {
-        report_error(local, ec, message, p);
+        report(local, ec, message, p);
         return result;
     }
     path dir = p;
@@ -202,7 +221,7 @@ space_info space(path const& p, system::error_code* ec) {
         }
         file_status const link_st = symlink_status(p, &local);
         if (link_st.type() == file_type::none) {
-            report_error(local, ec, message, p);
+            report(local, ec, message, p);
             return result;
         }
         if (link_st.type() == file_type::symlink) {

@@ -1,5 +1,8 @@
 // Removing entries and whole trees. Links are removed, never followed.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/file_type_rules.hpp"
+#include "filesystem/name_check.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/directory.hpp>
 #include <quill/filesystem/operations.hpp>
@@ -29,14 +32,7 @@ file_type classify(path const& p, system::error_code* ec, char const* message, b
         report(e, ec, message, p);
         return file_type::none;
     }
-    if (attributes & file_flags::attribute_reparse_point) {
-        bool const directory = (attributes & file_flags::attribute_directory) != 0;
-        if (!is_reparse_point_a_symlink(p))
-            return file_type::reparse_point;
-        return directory ? file_type::directory_symlink : file_type::symlink;
-    }
-    return (attributes & file_flags::attribute_directory) ? file_type::directory
-                                                          : file_type::regular;
+    return type_from_attributes(p, attributes);
 }
 
 bool remove_entry(path const& p, file_type type, system::error_code* ec) {
@@ -90,6 +86,8 @@ std::uintmax_t remove_tree(path const& p, file_type type, system::error_code* ec
 } // namespace
 
 bool remove(path const& p, system::error_code* ec) {
+    if (refuse_nul(ec, remove_message, p))
+        return false;
     bool classify_failed = false;
     file_type const type = classify(p, ec, remove_message, classify_failed);
     if (classify_failed)
@@ -98,6 +96,8 @@ bool remove(path const& p, system::error_code* ec) {
 }
 
 std::uintmax_t remove_all(path const& p, system::error_code* ec) {
+    if (refuse_nul(ec, remove_all_message, p))
+        return 0;
     bool classify_failed = false;
     file_type const type = classify(p, ec, remove_all_message, classify_failed);
     if (classify_failed || type == file_type::none || type == file_type::not_found)

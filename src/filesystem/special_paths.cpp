@@ -1,5 +1,6 @@
 // The directory for temporary files and unique names from a model.
-#include "filesystem/status_rules.hpp"
+#include "filesystem/platform/platform.hpp"
+#include "filesystem/report_error.hpp"
 
 #include <quill/filesystem/operations.hpp>
 

@@ -1,9 +1,9 @@
 // Directory entries and the iterators over one directory or a whole tree.
 //
 // Both iterators are input iterators whose copies share one state: advancing
-// a copy advances them all. Entries carry the type the listing reported, so
-// asking whether an entry is a directory or a file costs no system call
-// (reparse points excepted, which are looked up when asked).
+// a copy advances them all. Entries carry the type, size and last write time
+// the listing reported, so asking for them costs no system call (reparse
+// points excepted, which are looked up when asked).
 #ifndef QUILL_FILESYSTEM_DIRECTORY_HPP
 #define QUILL_FILESYSTEM_DIRECTORY_HPP
 
@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <iterator>
 #include <utility>
 #include <vector>
@@ -42,6 +43,7 @@ QUILL_FILESYSTEM_DECL file_status directory_entry_status(directory_entry const& 
                                                          error_code* ec);
 QUILL_FILESYSTEM_DECL file_status directory_entry_symlink_status(directory_entry const& entry,
                                                                  error_code* ec);
+QUILL_FILESYSTEM_DECL void directory_entry_refresh(directory_entry& entry, error_code* ec);
 } // namespace detail
 
 class directory_entry {
@@ -49,42 +51,73 @@ public:
     directory_entry() = default;
     explicit directory_entry(filesystem::path const& p, file_status st = file_status(),
                              file_status symlink_st = file_status())
-        : entry_path(p), cached_status(st), cached_symlink_status(symlink_st) {}
+        : m_entry_path(p), m_cached_status(st), m_cached_symlink_status(symlink_st) {}
 
     void assign(filesystem::path const& p, file_status st = file_status(),
                 file_status symlink_st = file_status()) {
-        entry_path = p;
-        cached_status = st;
-        cached_symlink_status = symlink_st;
+        m_entry_path = p;
+        m_cached_status = st;
+        m_cached_symlink_status = symlink_st;
+        forget_size_and_time();
     }
     void replace_filename(filesystem::path const& p, file_status st = file_status(),
                           file_status symlink_st = file_status()) {
-        entry_path.remove_filename();
-        entry_path /= p;
-        cached_status = st;
-        cached_symlink_status = symlink_st;
+        m_entry_path.remove_filename();
+        m_entry_path /= p;
+        m_cached_status = st;
+        m_cached_symlink_status = symlink_st;
+        forget_size_and_time();
     }
 
-    filesystem::path const& path() const noexcept { return entry_path; }
-    operator filesystem::path const&() const noexcept { return entry_path; }
+    // Reads the statuses, size and last write time again from the system.
+    void refresh() { detail::directory_entry_refresh(*this, nullptr); }
+    void refresh(error_code& ec) noexcept { detail::directory_entry_refresh(*this, &ec); }
+
+    filesystem::path const& path() const noexcept { return m_entry_path; }
+    operator filesystem::path const&() const noexcept { return m_entry_path; }
 
     // The status, from the cache when it is known.
     file_status get_status(error_code* ec = nullptr) const {
-        if (known(cached_status)) {
+        if (known(m_cached_status)) {
             if (ec)
                 ec->clear();
-            return cached_status;
+            return m_cached_status;
         }
         return detail::directory_entry_status(*this, ec);
     }
     file_status get_symlink_status(error_code* ec = nullptr) const {
-        if (known(cached_symlink_status)) {
+        if (known(m_cached_symlink_status)) {
             if (ec)
                 ec->clear();
-            return cached_symlink_status;
+            return m_cached_symlink_status;
         }
         return detail::directory_entry_symlink_status(*this, ec);
     }
+
+    // The size and last write time the listing (or refresh) gave; without one
+    // (reparse points, directories, entries made by hand) they are those of
+    // file_size(path()) and last_write_time(path()).
+    std::uintmax_t get_file_size(error_code* ec = nullptr) const {
+        if (m_file_size != unknown_size) {
+            if (ec)
+                ec->clear();
+            return m_file_size;
+        }
+        return detail::file_size(m_entry_path, ec);
+    }
+    std::time_t get_last_write_time(error_code* ec = nullptr) const {
+        if (m_last_write_time != unknown_time) {
+            if (ec)
+                ec->clear();
+            return m_last_write_time;
+        }
+        return detail::last_write_time(m_entry_path, ec);
+    }
+
+    std::uintmax_t file_size() const { return get_file_size(); }
+    std::uintmax_t file_size(error_code& ec) const noexcept { return get_file_size(&ec); }
+    std::time_t last_write_time() const { return get_last_write_time(); }
+    std::time_t last_write_time(error_code& ec) const noexcept { return get_last_write_time(&ec); }
 
     file_status status() const { return get_status(); }
     file_status status(error_code& ec) const noexcept { return get_status(&ec); }
@@ -114,22 +147,32 @@ public:
     bool status_known() const { return filesystem::status_known(get_status()); }
 
     friend bool operator==(directory_entry const& a, directory_entry const& b) {
-        return a.entry_path == b.entry_path;
+        return a.m_entry_path == b.m_entry_path;
     }
     friend auto operator<=>(directory_entry const& a, directory_entry const& b) {
-        return a.entry_path <=> b.entry_path;
+        return a.m_entry_path <=> b.m_entry_path;
     }
 
 private:
+    // The error results of file_size and last_write_time, never a real value.
+    static constexpr std::uintmax_t unknown_size = ~std::uintmax_t{0};
+    static constexpr std::time_t unknown_time = INT64_MIN;
+
     static bool known(file_status s) noexcept {
         return s.type() != file_type::none && s.permissions() != perms::unknown;
+    }
+    void forget_size_and_time() noexcept {
+        m_file_size = unknown_size;
+        m_last_write_time = unknown_time;
     }
 
     friend struct detail::directory_entry_access;
 
-    filesystem::path entry_path;
-    mutable file_status cached_status;
-    mutable file_status cached_symlink_status;
+    filesystem::path m_entry_path;
+    mutable file_status m_cached_status;
+    mutable file_status m_cached_symlink_status;
+    std::uintmax_t m_file_size = unknown_size;
+    std::time_t m_last_write_time = unknown_time;
 };
 
 class directory_iterator;
@@ -139,24 +182,34 @@ namespace detail {
 
 // Lets the compiled code fill an entry in place.
 struct directory_entry_access {
-    static filesystem::path& path(directory_entry& e) noexcept { return e.entry_path; }
-    static filesystem::path const& path(directory_entry const& e) noexcept { return e.entry_path; }
-    static file_status& status(directory_entry const& e) noexcept { return e.cached_status; }
+    static filesystem::path& path(directory_entry& e) noexcept { return e.m_entry_path; }
+    static filesystem::path const& path(directory_entry const& e) noexcept {
+        return e.m_entry_path;
+    }
+    static file_status& status(directory_entry const& e) noexcept { return e.m_cached_status; }
     static file_status& symlink_status(directory_entry const& e) noexcept {
-        return e.cached_symlink_status;
+        return e.m_cached_symlink_status;
     }
     static bool known(file_status s) noexcept { return directory_entry::known(s); }
     static void set_statuses(directory_entry& e, file_status st) noexcept {
-        e.cached_status = st;
-        e.cached_symlink_status = st;
+        e.m_cached_status = st;
+        e.m_cached_symlink_status = st;
     }
+    // The unknown values leave the answers to the system.
+    static void set_size_and_time(directory_entry& e, std::uintmax_t size,
+                                  std::time_t time) noexcept {
+        e.m_file_size = size;
+        e.m_last_write_time = time;
+    }
+    static constexpr std::uintmax_t unknown_size = directory_entry::unknown_size;
+    static constexpr std::time_t unknown_time = directory_entry::unknown_time;
 };
 
 // The state that all copies of one directory iterator share.
 struct dir_itr_imp {
-    std::atomic<std::uint32_t> ref_count{1};
-    directory_entry dir_entry;
-    void* handle = nullptr; // the search handle; null once the listing ended
+    std::atomic<std::uint32_t> m_ref_count{1};
+    directory_entry m_dir_entry;
+    void* m_handle = nullptr; // the search handle; null once the listing ended
 };
 
 struct recur_dir_itr_imp;
@@ -182,28 +235,28 @@ template <class Imp, void (*Release)(Imp*) noexcept>
 class shared_state {
 public:
     shared_state() noexcept = default;
-    explicit shared_state(Imp* imp) noexcept : imp_(imp) {}
-    shared_state(shared_state const& other) noexcept : imp_(other.imp_) {
-        if (imp_)
-            imp_->ref_count.fetch_add(1, std::memory_order_relaxed);
+    explicit shared_state(Imp* imp) noexcept : m_imp(imp) {}
+    shared_state(shared_state const& other) noexcept : m_imp(other.m_imp) {
+        if (m_imp)
+            m_imp->m_ref_count.fetch_add(1, std::memory_order_relaxed);
     }
-    shared_state(shared_state&& other) noexcept : imp_(std::exchange(other.imp_, nullptr)) {}
+    shared_state(shared_state&& other) noexcept : m_imp(std::exchange(other.m_imp, nullptr)) {}
     shared_state& operator=(shared_state other) noexcept {
-        std::swap(imp_, other.imp_);
+        std::swap(m_imp, other.m_imp);
         return *this;
     }
     ~shared_state() {
-        if (imp_ && imp_->ref_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
-            Release(imp_);
+        if (m_imp && m_imp->m_ref_count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            Release(m_imp);
     }
 
-    Imp* get() const noexcept { return imp_; }
-    Imp* operator->() const noexcept { return imp_; }
+    Imp* get() const noexcept { return m_imp; }
+    Imp* operator->() const noexcept { return m_imp; }
     void reset() noexcept { shared_state().swap(*this); }
-    void swap(shared_state& other) noexcept { std::swap(imp_, other.imp_); }
+    void swap(shared_state& other) noexcept { std::swap(m_imp, other.m_imp); }
 
 private:
-    Imp* imp_ = nullptr;
+    Imp* m_imp = nullptr;
 };
 
 } // namespace detail
@@ -228,8 +281,8 @@ public:
         detail::directory_iterator_construct(*this, p, options, &ec);
     }
 
-    reference operator*() const noexcept { return imp->dir_entry; }
-    pointer operator->() const noexcept { return &imp->dir_entry; }
+    reference operator*() const noexcept { return m_imp->m_dir_entry; }
+    pointer operator->() const noexcept { return &m_imp->m_dir_entry; }
 
     directory_iterator& operator++() {
         detail::directory_iterator_increment(*this, nullptr);
@@ -240,17 +293,17 @@ public:
         return *this;
     }
 
-    bool at_end() const noexcept { return !imp.get() || !imp->handle; }
+    bool at_end() const noexcept { return !m_imp.get() || !m_imp->m_handle; }
 
     friend bool operator==(directory_iterator const& a, directory_iterator const& b) noexcept {
         bool const a_end = a.at_end();
-        return a_end == b.at_end() && (a_end || a.imp.get() == b.imp.get());
+        return a_end == b.at_end() && (a_end || a.m_imp.get() == b.m_imp.get());
     }
 
 private:
     friend struct detail::iterator_access;
 
-    detail::shared_state<detail::dir_itr_imp, &detail::dir_itr_release> imp;
+    detail::shared_state<detail::dir_itr_imp, &detail::dir_itr_release> m_imp;
 };
 
 inline directory_iterator const& begin(directory_iterator const& it) noexcept {
@@ -262,9 +315,9 @@ inline directory_iterator end(directory_iterator const&) noexcept {
 
 namespace detail {
 struct recur_dir_itr_imp {
-    std::atomic<std::uint32_t> ref_count{1};
-    std::vector<directory_iterator> stack; // the innermost level last
-    directory_options options = directory_options::none;
+    std::atomic<std::uint32_t> m_ref_count{1};
+    std::vector<directory_iterator> m_stack; // the innermost level last
+    directory_options m_options = directory_options::none;
 };
 } // namespace detail
 
@@ -288,8 +341,8 @@ public:
         detail::recursive_directory_iterator_construct(*this, p, options, &ec);
     }
 
-    reference operator*() const noexcept { return *imp->stack.back(); }
-    pointer operator->() const noexcept { return &*imp->stack.back(); }
+    reference operator*() const noexcept { return *m_imp->m_stack.back(); }
+    pointer operator->() const noexcept { return &*m_imp->m_stack.back(); }
 
     recursive_directory_iterator& operator++() {
         detail::recursive_directory_iterator_increment(*this, nullptr);
@@ -301,41 +354,43 @@ public:
     }
 
     // The depth of the current entry: 0 in the starting directory (-1 at the end).
-    int depth() const noexcept { return imp.get() ? static_cast<int>(imp->stack.size()) - 1 : -1; }
+    int depth() const noexcept {
+        return m_imp.get() ? static_cast<int>(m_imp->m_stack.size()) - 1 : -1;
+    }
     directory_options options() const noexcept {
-        return imp.get() ? imp->options : directory_options::none;
+        return m_imp.get() ? m_imp->m_options : directory_options::none;
     }
     bool recursion_pending() const noexcept {
         return (options() & directory_options::no_recursion_pending) == directory_options::none;
     }
     // The next increment does not descend into the current entry.
     void disable_recursion_pending() noexcept {
-        if (imp.get())
-            imp->options |= directory_options::no_recursion_pending;
+        if (m_imp.get())
+            m_imp->m_options |= directory_options::no_recursion_pending;
     }
     // Leaves the current directory and moves to the next entry of its parent.
     void pop() { detail::recursive_directory_iterator_pop(*this, nullptr); }
     void pop(error_code& ec) { detail::recursive_directory_iterator_pop(*this, &ec); }
 
-    bool at_end() const noexcept { return !imp.get() || imp->stack.empty(); }
+    bool at_end() const noexcept { return !m_imp.get() || m_imp->m_stack.empty(); }
 
     friend bool operator==(recursive_directory_iterator const& a,
                            recursive_directory_iterator const& b) noexcept {
         bool const a_end = a.at_end();
-        return a_end == b.at_end() && (a_end || a.imp.get() == b.imp.get());
+        return a_end == b.at_end() && (a_end || a.m_imp.get() == b.m_imp.get());
     }
 
 private:
     friend struct detail::iterator_access;
 
-    detail::shared_state<detail::recur_dir_itr_imp, &detail::recur_dir_itr_release> imp;
+    detail::shared_state<detail::recur_dir_itr_imp, &detail::recur_dir_itr_release> m_imp;
 };
 
 namespace detail {
 // Lets the compiled code reach an iterator's shared state.
 struct iterator_access {
-    static auto& state(directory_iterator& it) noexcept { return it.imp; }
-    static auto& state(recursive_directory_iterator& it) noexcept { return it.imp; }
+    static auto& state(directory_iterator& it) noexcept { return it.m_imp; }
+    static auto& state(recursive_directory_iterator& it) noexcept { return it.m_imp; }
 };
 } // namespace detail
 

@@ -32,7 +32,7 @@ private:
     void attach(path const& p1, path const& p2) noexcept;
     void release() noexcept;
 
-    shared_record* record = nullptr;
+    shared_record* m_record = nullptr;
 };
 
 } // namespace quill::filesystem

@@ -73,18 +73,18 @@ class file_status {
 public:
     constexpr file_status() noexcept = default;
     constexpr explicit file_status(file_type type, perms permissions = perms::unknown) noexcept
-        : type_(type), perms_(permissions) {}
+        : m_type(type), m_perms(permissions) {}
 
-    constexpr file_type type() const noexcept { return type_; }
-    constexpr void type(file_type type) noexcept { type_ = type; }
-    constexpr perms permissions() const noexcept { return perms_; }
-    constexpr void permissions(perms permissions) noexcept { perms_ = permissions; }
+    constexpr file_type type() const noexcept { return m_type; }
+    constexpr void type(file_type type) noexcept { m_type = type; }
+    constexpr perms permissions() const noexcept { return m_perms; }
+    constexpr void permissions(perms permissions) noexcept { m_perms = permissions; }
 
     friend constexpr bool operator==(file_status const&, file_status const&) = default;
 
 private:
-    file_type type_ = file_type::none;
-    perms perms_ = perms::unknown;
+    file_type m_type = file_type::none;
+    perms m_perms = perms::unknown;
 };
 
 constexpr bool status_known(file_status s) noexcept {

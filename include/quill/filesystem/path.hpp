@@ -40,12 +40,12 @@ public:
     path() noexcept = default;
     path(path const&) = default;
     path(path&&) noexcept = default;
-    path(value_type const* s) : pathname(s) {}
-    path(string_type const& s) : pathname(s) {}
-    path(string_type&& s) noexcept : pathname(std::move(s)) {}
-    path(char const* s) { path_traits::convert(s, nullptr, pathname, codecvt()); }
+    path(value_type const* s) : m_pathname(s) {}
+    path(string_type const& s) : m_pathname(s) {}
+    path(string_type&& s) noexcept : m_pathname(std::move(s)) {}
+    path(char const* s) { path_traits::convert(s, nullptr, m_pathname, codecvt()); }
     path(char const* s, codecvt_type const& cvt) {
-        path_traits::convert(s, nullptr, pathname, cvt);
+        path_traits::convert(s, nullptr, m_pathname, cvt);
     }
     path(std::string const& s) { append_narrow(s.data(), s.data() + s.size(), codecvt()); }
     path(std::string const& s, codecvt_type const& cvt) {
@@ -66,14 +66,14 @@ public:
     path& operator=(value_type const* s) { return assign(string_type(s)); }
     path& operator=(string_type const& s) { return assign(s); }
     path& operator=(string_type&& s) noexcept {
-        pathname = std::move(s);
+        m_pathname = std::move(s);
         return *this;
     }
     path& operator=(char const* s) { return *this = path(s); }
     path& operator=(std::string const& s) { return *this = path(s); }
 
     path& assign(string_type const& s) {
-        pathname = s;
+        m_pathname = s;
         return *this;
     }
     template <class InputIt>
@@ -86,30 +86,30 @@ public:
         using char_type = std::iter_value_t<InputIt>;
         std::basic_string<char_type> const text(first, last);
         if constexpr (std::is_same_v<char_type, wchar_t>) {
-            pathname = text;
+            m_pathname = text;
         } else {
             string_type converted;
             path_traits::convert(text.data(), text.data() + text.size(), converted, cvt);
-            pathname = std::move(converted);
+            m_pathname = std::move(converted);
         }
         return *this;
     }
 
     // Concatenation, no separator added.
     path& operator+=(path const& p) {
-        pathname += p.pathname;
+        m_pathname += p.m_pathname;
         return *this;
     }
     path& operator+=(value_type const* s) {
-        pathname += s;
+        m_pathname += s;
         return *this;
     }
     path& operator+=(string_type const& s) {
-        pathname += s;
+        m_pathname += s;
         return *this;
     }
     path& operator+=(value_type c) {
-        pathname += c;
+        m_pathname += c;
         return *this;
     }
 
@@ -117,24 +117,24 @@ public:
     path& operator/=(path const& p);
     path& operator/=(value_type const* p);
 
-    void clear() noexcept { pathname.clear(); }
-    void swap(path& other) noexcept { pathname.swap(other.pathname); }
+    void clear() noexcept { m_pathname.clear(); }
+    void swap(path& other) noexcept { m_pathname.swap(other.m_pathname); }
     path& make_preferred();
     path& remove_filename();
     path& remove_trailing_separator();
     path& replace_extension(path const& new_extension = path());
 
-    string_type const& native() const noexcept { return pathname; }
-    value_type const* c_str() const noexcept { return pathname.c_str(); }
-    string_type::size_type size() const noexcept { return pathname.size(); }
-    bool empty() const noexcept { return pathname.empty(); }
+    string_type const& native() const noexcept { return m_pathname; }
+    value_type const* c_str() const noexcept { return m_pathname.c_str(); }
+    string_type::size_type size() const noexcept { return m_pathname.size(); }
+    bool empty() const noexcept { return m_pathname.empty(); }
 
     std::string string() const { return string(codecvt()); }
     std::string string(codecvt_type const& cvt) const;
-    string_type const& wstring() const noexcept { return pathname; }
+    string_type const& wstring() const noexcept { return m_pathname; }
     std::string generic_string() const { return generic_path().string(); }
     std::string generic_string(codecvt_type const& cvt) const { return generic_path().string(cvt); }
-    string_type generic_wstring() const { return generic_path().pathname; }
+    string_type generic_wstring() const { return generic_path().m_pathname; }
 
     int compare(path const& p) const;
 
@@ -155,7 +155,7 @@ public:
     bool has_root_path() const { return !root_path().empty(); }
     bool has_relative_path() const { return !relative_path().empty(); }
     bool has_parent_path() const { return !parent_path().empty(); }
-    bool has_filename() const { return !pathname.empty(); }
+    bool has_filename() const { return !m_pathname.empty(); }
     bool has_stem() const { return !stem().empty(); }
     bool has_extension() const { return !extension().empty(); }
     // Absolute on Windows means a root name and a root directory (c:/x, //host/x).
@@ -171,7 +171,7 @@ public:
 
 private:
     void append_narrow(char const* first, char const* last, codecvt_type const& cvt) {
-        path_traits::convert(first, last, pathname, cvt);
+        path_traits::convert(first, last, m_pathname, cvt);
     }
 
     std::size_t m_append_separator_if_needed();
@@ -181,7 +181,7 @@ private:
     static void m_path_iterator_increment(iterator& it);
     static void m_path_iterator_decrement(iterator& it);
 
-    string_type pathname;
+    string_type m_pathname;
 };
 
 class path::iterator {
@@ -194,8 +194,8 @@ public:
 
     iterator() = default;
 
-    reference operator*() const noexcept { return element; }
-    pointer operator->() const noexcept { return &element; }
+    reference operator*() const noexcept { return m_element; }
+    pointer operator->() const noexcept { return &m_element; }
 
     iterator& operator++() {
         path::m_path_iterator_increment(*this);
@@ -217,15 +217,15 @@ public:
     }
 
     friend bool operator==(iterator const& a, iterator const& b) noexcept {
-        return a.path_ptr == b.path_ptr && a.pos == b.pos;
+        return a.m_path_ptr == b.m_path_ptr && a.m_pos == b.m_pos;
     }
 
 private:
     friend class path;
 
-    path element;
-    path const* path_ptr = nullptr;
-    std::size_t pos = 0;
+    path m_element;
+    path const* m_path_ptr = nullptr;
+    std::size_t m_pos = 0;
 };
 
 namespace detail {

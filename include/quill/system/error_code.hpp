@@ -28,7 +28,7 @@ inline constexpr std::uint64_t generic_category_id = 0xB2AB117A257EDF0DULL;
 class QUILL_SYMBOL_VISIBLE error_category {
 public:
     constexpr error_category() noexcept = default;
-    explicit constexpr error_category(std::uint64_t id) noexcept : id_(id) {}
+    explicit constexpr error_category(std::uint64_t id) noexcept : m_id(id) {}
     error_category(error_category const&) = delete;
     error_category& operator=(error_category const&) = delete;
 
@@ -41,10 +41,10 @@ public:
     virtual std::string message(int ev) const = 0;
     virtual bool failed(int ev) const noexcept { return ev != 0; }
 
-    std::uint64_t id() const noexcept { return id_; }
+    std::uint64_t id() const noexcept { return m_id; }
 
     friend bool operator==(error_category const& a, error_category const& b) noexcept {
-        return b.id_ != 0 ? a.id_ == b.id_ : &a == &b;
+        return b.m_id != 0 ? a.m_id == b.m_id : &a == &b;
     }
 
 protected:
@@ -53,7 +53,7 @@ protected:
     ~error_category() = default;
 
 private:
-    std::uint64_t id_ = 0;
+    std::uint64_t m_id = 0;
 };
 
 QUILL_FILESYSTEM_DECL error_category const& system_category() noexcept;
@@ -61,58 +61,58 @@ QUILL_FILESYSTEM_DECL error_category const& generic_category() noexcept;
 
 class error_condition {
 public:
-    error_condition() noexcept : value_(0), category_(&generic_category()) {}
+    error_condition() noexcept : m_value(0), m_category(&generic_category()) {}
     error_condition(int value, error_category const& category) noexcept
-        : value_(value), category_(&category) {}
+        : m_value(value), m_category(&category) {}
     error_condition(std::errc e) noexcept
-        : value_(static_cast<int>(e)), category_(&generic_category()) {}
+        : m_value(static_cast<int>(e)), m_category(&generic_category()) {}
 
     void assign(int value, error_category const& category) noexcept {
-        value_ = value;
-        category_ = &category;
+        m_value = value;
+        m_category = &category;
     }
     void clear() noexcept { assign(0, generic_category()); }
 
-    int value() const noexcept { return value_; }
-    error_category const& category() const noexcept { return *category_; }
-    std::string message() const { return category_->message(value_); }
-    explicit operator bool() const noexcept { return value_ != 0; }
+    int value() const noexcept { return m_value; }
+    error_category const& category() const noexcept { return *m_category; }
+    std::string message() const { return m_category->message(m_value); }
+    explicit operator bool() const noexcept { return m_value != 0; }
 
     friend bool operator==(error_condition const& a, error_condition const& b) noexcept {
-        return a.value_ == b.value_ && *a.category_ == *b.category_;
+        return a.m_value == b.m_value && *a.m_category == *b.m_category;
     }
 
 private:
-    int value_;
-    error_category const* category_;
+    int m_value;
+    error_category const* m_category;
 };
 
 class error_code {
 public:
-    error_code() noexcept : value_(0), failed_(false), category_(&system_category()) {}
+    error_code() noexcept : m_value(0), m_failed(false), m_category(&system_category()) {}
     error_code(int value, error_category const& category) noexcept
-        : value_(value), failed_(compute_failed(value, category)), category_(&category) {}
+        : m_value(value), m_failed(compute_failed(value, category)), m_category(&category) {}
 
     void assign(int value, error_category const& category) noexcept {
         *this = error_code(value, category);
     }
     void clear() noexcept { *this = error_code(); }
 
-    int value() const noexcept { return value_; }
-    error_category const& category() const noexcept { return *category_; }
-    bool failed() const noexcept { return failed_; }
-    explicit operator bool() const noexcept { return failed_; }
+    int value() const noexcept { return m_value; }
+    error_category const& category() const noexcept { return *m_category; }
+    bool failed() const noexcept { return m_failed; }
+    explicit operator bool() const noexcept { return m_failed; }
 
     error_condition default_error_condition() const noexcept {
-        return category_->default_error_condition(value_);
+        return m_category->default_error_condition(m_value);
     }
-    std::string message() const { return category_->message(value_); }
+    std::string message() const { return m_category->message(m_value); }
     char const* message(char* buffer, std::size_t len) const noexcept {
-        return category_->message(value_, buffer, len);
+        return m_category->message(m_value, buffer, len);
     }
 
     friend bool operator==(error_code const& a, error_code const& b) noexcept {
-        return a.value_ == b.value_ && *a.category_ == *b.category_;
+        return a.m_value == b.m_value && *a.m_category == *b.m_category;
     }
     friend bool operator==(error_code const& code, error_condition const& condition) noexcept {
         return code.category().equivalent(code.value(), condition) ||
@@ -138,9 +138,9 @@ private:
         return category.failed(value);
     }
 
-    int value_;
-    bool failed_;
-    error_category const* category_;
+    int m_value;
+    bool m_failed;
+    error_category const* m_category;
 };
 
 inline error_code make_error_code(std::errc e) noexcept {

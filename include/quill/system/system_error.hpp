@@ -15,12 +15,12 @@ public:
     system_error(int ev, error_category const& category, char const* what_arg);
     system_error(std::string const& what_arg, error_code ec);
 
-    error_code const& code() const noexcept { return code_; }
+    error_code const& code() const noexcept { return m_code; }
     char const* what() const noexcept override;
 
 private:
-    error_code code_;
-    mutable std::string what_text_;
+    error_code m_code;
+    mutable std::string m_what_text;
 };
 
 } // namespace quill::system

@@ -70,16 +70,16 @@ public:
         return call_result(false, error);
     }
 
-    constexpr bool ok() const noexcept { return ok_; }
-    constexpr explicit operator bool() const noexcept { return ok_; }
+    constexpr bool ok() const noexcept { return m_ok; }
+    constexpr explicit operator bool() const noexcept { return m_ok; }
     // The error number of a failure (0 when the system named none).
-    constexpr error_number error() const noexcept { return error_; }
+    constexpr error_number error() const noexcept { return m_error; }
 
 private:
-    constexpr call_result(bool ok, error_number error) noexcept : ok_(ok), error_(error) {}
+    constexpr call_result(bool ok, error_number error) noexcept : m_ok(ok), m_error(error) {}
 
-    bool ok_;
-    error_number error_;
+    bool m_ok;
+    error_number m_error;
 };
 
 // Handles are opaque; null is no handle.
@@ -229,6 +229,11 @@ QUILL_FILESYSTEM_DECL platform const* replace_platform(platform const* replaceme
 
 // Provided by the implementation of the running system.
 platform const& native_platform() noexcept;
+
+// The short name the operations call the platform by.
+inline platform const& os() noexcept {
+    return current_platform();
+}
 
 } // namespace quill::filesystem::detail
 

@@ -184,6 +184,21 @@ QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_FIXTURE_TEST_SUITE(rename_and_attributes, tree)
 
+QUILL_AUTO_TEST_CASE(create_directories_of_an_existing_directory_is_false_without_error) {
+    fake.current_directory = L"c:\\t\\src";
+    for (wchar_t const* p : {L".", L"..", L"sub/.", L"sub/..", L"c:\\t\\src\\sub\\."})
+        QUILL_TEST_CONTEXT("path " << narrow(p)) {
+            auto const before = fake.snapshot();
+            error_code ec = system_error(5);
+            QUILL_CHECK(!fs::create_directories(p, ec));
+            QUILL_CHECK(no_error(ec));
+            QUILL_CHECK(!fs::create_directories(p));
+            QUILL_CHECK(fake.snapshot() == before);
+        }
+    QUILL_CHECK(fs::create_directories(L"new/."));
+    QUILL_CHECK(fake.exists(L"c:\\t\\src\\new"));
+}
+
 QUILL_AUTO_TEST_CASE(rename_replaces_and_reports_both_paths) {
     fs::rename(L"c:\\t\\src\\a.txt", L"c:\\t\\target\\keep.txt");
     QUILL_CHECK_EQUAL(fake.find(L"c:\\t\\target\\keep.txt")->content, "a");

@@ -267,3 +267,101 @@ QUILL_AUTO_TEST_CASE(end_iterators_stay_at_the_end) {
 }
 
 QUILL_AUTO_TEST_SUITE_END()
+
+QUILL_FIXTURE_TEST_SUITE(entry_sizes_and_times, tree)
+
+namespace {
+// 1970-01-01 00:00:00 plus `seconds`, as a FILETIME.
+constexpr std::uint64_t filetime(std::uint64_t seconds) {
+    return 116444736000000000ULL + seconds * 10000000ULL;
+}
+} // namespace
+
+QUILL_AUTO_TEST_CASE(sizes_and_times_come_from_the_listing) {
+    fake.find(L"c:\\a\\h")->content = "twelve bytes";
+    fake.find(L"c:\\a\\h")->write_time = filetime(1000);
+    fake.find(L"c:\\a\\b")->write_time = filetime(2000);
+    fake.add_file(L"c:\\other\\big", std::string(70000, 'x')).write_time = filetime(3000);
+    fake.add_symlink(L"c:\\a\\link", L"c:\\other\\big", false);
+    struct row {
+        wchar_t const* name;
+        std::uintmax_t size; // all ones: error 50, a directory has none
+        std::time_t time;
+        bool from_listing; // both answered without a call
+    };
+    row const rows[] = {
+        {L"h", 12, 1000, true},
+        {L"b", ~std::uintmax_t{0}, 2000, false},
+        // A link's entry answers as the queries by path do: the size is the
+        // link's own attribute data, the time that of the target.
+        {L"link", 0, 3000, false},
+    };
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("entry " << narrow(r.name)) {
+            fs::directory_iterator it(L"c:\\a");
+            while (it->path().filename() != fs::path(r.name))
+                ++it;
+            std::size_t const before = fake.calls().size();
+            error_code ec;
+            QUILL_CHECK_EQUAL(it->file_size(ec), r.size);
+            QUILL_CHECK_EQUAL(ec, r.size == ~std::uintmax_t{0} ? system_error(50) : error_code());
+            QUILL_CHECK_EQUAL(it->last_write_time(ec), r.time);
+            QUILL_CHECK(no_error(ec));
+            QUILL_CHECK_EQUAL(fake.calls().size() == before, r.from_listing);
+            // The same answers as the queries by path.
+            QUILL_CHECK_EQUAL(it->file_size(ec), fs::file_size(it->path(), ec));
+            QUILL_CHECK_EQUAL(it->last_write_time(), fs::last_write_time(it->path()));
+        }
+    fs::directory_iterator it(L"c:\\a");
+    QUILL_CHECK(it->path().filename() == fs::path(L"b"));
+    expect_filesystem_error([&] { (void)it->file_size(); }, 50, L"c:\\a\\b");
+}
+
+QUILL_AUTO_TEST_CASE(refresh_reads_the_entry_again) {
+    fs::directory_iterator it(L"c:\\a");
+    ++it;
+    fs::directory_entry entry = *it;
+    QUILL_CHECK(entry.path() == fs::path(L"c:\\a\\h"));
+    QUILL_CHECK_EQUAL(entry.file_size(), 0u);
+    fake.find(L"c:\\a\\h")->content = "grown";
+    fake.find(L"c:\\a\\h")->write_time = filetime(77);
+    QUILL_CHECK_EQUAL(entry.file_size(), 0u); // as listed
+    entry.refresh();
+    std::size_t const before = fake.calls().size();
+    QUILL_CHECK_EQUAL(entry.file_size(), 5u);
+    QUILL_CHECK_EQUAL(entry.last_write_time(), 77);
+    QUILL_CHECK(entry.is_regular_file());
+    QUILL_CHECK_EQUAL(fake.calls().size(), before);
+
+    // Gone: the entry says so without an exception, as status() does.
+    fs::remove(L"c:\\a\\h");
+    error_code ec;
+    entry.refresh(ec);
+    QUILL_CHECK_EQUAL(ec, system_error(2));
+    entry.refresh();
+    QUILL_CHECK(!entry.exists());
+    QUILL_CHECK_EQUAL(entry.file_size(ec), ~std::uintmax_t{0});
+    QUILL_CHECK_EQUAL(ec, system_error(2));
+
+    // A failing query leaves nothing stale and reports the path.
+    fake.add_file(L"c:\\a\\h", "again");
+    fake.fail_every("GetFileAttributesExW", errors::access_denied);
+    entry.refresh(ec);
+    QUILL_CHECK_EQUAL(ec, system_error(5));
+    expect_filesystem_error([&] { entry.refresh(); }, 5, L"c:\\a\\h");
+}
+
+QUILL_AUTO_TEST_CASE(an_entry_made_by_hand_asks_the_system) {
+    fake.find(L"c:\\a\\h")->content = "abc";
+    fs::directory_entry const entry(L"c:\\a\\h");
+    std::size_t const before = fake.calls().size();
+    QUILL_CHECK_EQUAL(entry.file_size(), 3u);
+    QUILL_CHECK(fake.calls().size() > before);
+    fs::directory_entry moved = entry;
+    moved.assign(L"c:\\a\\b\\g");
+    QUILL_CHECK_EQUAL(moved.file_size(), 0u);
+    moved.replace_filename(L"c");
+    expect_filesystem_error([&] { (void)moved.file_size(); }, 50, L"c:\\a\\b\\c");
+}
+
+QUILL_AUTO_TEST_SUITE_END()

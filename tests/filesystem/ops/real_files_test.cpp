@@ -327,6 +327,96 @@ QUILL_AUTO_TEST_CASE(current_path_and_path_resolution) {
     QUILL_CHECK_EQUAL(slashed(fs::relative(s / L"a/b", s / L"a")), "b");
 }
 
+QUILL_AUTO_TEST_CASE(a_path_holding_a_nul_touches_nothing) {
+    s.write(L"k", "keep");
+    s.write(L"src", "other");
+    fs::create_directories(s / L"t/sub");
+    // Up to the NUL the texts name k and t.
+    fs::path const file(s.root.native() + std::wstring(L"\\k\0.bak", 7));
+    fs::path const dir(s.root.native() + std::wstring(L"\\t\0x", 5));
+    error_code ec;
+    QUILL_CHECK(!fs::remove(file, ec));
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK(!fs::copy_file(s / L"src", file, copy_options::overwrite_existing, ec));
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK_EQUAL(s.read(L"k"), "keep");
+    QUILL_CHECK(fs::directory_iterator(dir, ec) == fs::directory_iterator());
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK(fs::recursive_directory_iterator(dir, ec) == fs::recursive_directory_iterator());
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    QUILL_CHECK_EQUAL(fs::remove_all(dir, ec), 0u);
+    QUILL_CHECK_EQUAL(ec, system_error(123));
+    expect_filesystem_error([&] { fs::remove_all(dir); }, 123, dir);
+    QUILL_CHECK(fs::is_directory(s / L"t/sub"));
+}
+
+QUILL_AUTO_TEST_CASE(entries_answer_sizes_and_times_from_the_listing) {
+    s.write(L"empty", "");
+    s.write(L"five", "12345");
+    s.write(L"big", std::string(100000, 'b'));
+    fs::last_write_time(s / L"five", 1000000000);
+    fs::create_directory(s / L"dir");
+    std::size_t files = 0;
+    for (fs::directory_entry const& e : fs::directory_iterator(s.root))
+        QUILL_TEST_CONTEXT("entry " << narrow(e.path())) {
+            QUILL_CHECK_EQUAL(e.last_write_time(), fs::last_write_time(e.path()));
+            if (e.is_directory()) {
+                error_code ec;
+                QUILL_CHECK_EQUAL(e.file_size(ec), ~std::uintmax_t{0});
+                QUILL_CHECK_EQUAL(ec, system_error(50));
+                continue;
+            }
+            ++files;
+            QUILL_CHECK_EQUAL(e.file_size(), fs::file_size(e.path()));
+        }
+    QUILL_CHECK_EQUAL(files, 3u);
+
+    fs::directory_iterator it(s.root);
+    while (it->path().filename() != fs::path(L"five"))
+        ++it;
+    fs::directory_entry entry = *it;
+    QUILL_CHECK_EQUAL(entry.file_size(), 5u);
+    QUILL_CHECK_EQUAL(entry.last_write_time(), 1000000000);
+    s.write(L"five", "1234567");
+    fs::last_write_time(s / L"five", 1100000000);
+    QUILL_CHECK_EQUAL(entry.file_size(), 5u); // as listed
+    entry.refresh();
+    QUILL_CHECK_EQUAL(entry.file_size(), 7u);
+    QUILL_CHECK_EQUAL(entry.last_write_time(), 1100000000);
+    fs::remove(s / L"five");
+    error_code ec;
+    entry.refresh(ec);
+    QUILL_CHECK(!entry.exists());
+}
+
+QUILL_AUTO_TEST_CASE(edge_cases_of_the_windows_rules) {
+    fs::path const before = fs::current_path();
+    fs::current_path(s.root);
+    error_code ec = system_error(5);
+    QUILL_CHECK(!fs::create_directories(L".", ec));
+    QUILL_CHECK(no_error(ec));
+    QUILL_CHECK(!fs::create_directories(L"..", ec));
+    QUILL_CHECK(no_error(ec));
+    fs::current_path(before);
+
+    // 1601-01-01 is FILETIME 0, which the system takes as "leave unchanged".
+    s.write(L"f", "");
+    fs::last_write_time(s / L"f", 1000000000);
+    fs::last_write_time(s / L"f", -11644473600, ec);
+    QUILL_CHECK_EQUAL(ec, system_error(87));
+    QUILL_CHECK_EQUAL(fs::last_write_time(s / L"f"), 1000000000);
+
+    // The long-path prefix stays as written.
+    fs::create_directories(s / L"a/b");
+    fs::path const prefixed(L"\\\\?\\" + s.root.native());
+    fs::path const canon = fs::canonical(prefixed / L"a" / L"b");
+    QUILL_CHECK_EQUAL(narrow(canon).rfind("\\\\?\\", 0), 0u);
+    QUILL_CHECK(fs::equivalent(canon, s / L"a/b"));
+    fs::path const weak = fs::weakly_canonical(prefixed / L"a" / L"missing");
+    QUILL_CHECK_EQUAL(narrow(weak).rfind("\\\\?\\", 0), 0u);
+    QUILL_CHECK_EQUAL(narrow(weak.filename()), "missing");
+}
+
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(unique_names)

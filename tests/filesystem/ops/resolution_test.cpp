@@ -132,6 +132,31 @@ QUILL_AUTO_TEST_CASE(weakly_canonical_keeps_the_missing_rest) {
     QUILL_CHECK_EQUAL(ec, system_error(5));
 }
 
+QUILL_AUTO_TEST_CASE(resolution_keeps_the_long_path_prefix_as_written) {
+    struct row {
+        wchar_t const* p;
+        char const* canonical;
+        char const* weakly_canonical;
+    };
+    row const rows[] = {
+        {L"\\\\?\\c:\\a\\b\\..\\b\\f.txt", "\\\\?\\c:\\a\\b\\f.txt", "\\\\?\\c:\\a\\b\\f.txt"},
+        {L"\\\\?\\c:\\a", "\\\\?\\c:\\a", "\\\\?\\c:\\a"},
+        {L"\\\\?\\c:\\a\\missing\\x", "", "\\\\?\\c:\\a\\missing\\x"},
+    };
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("path " << narrow(r.p)) {
+            error_code ec;
+            QUILL_CHECK_EQUAL(narrow(fs::canonical(r.p, ec)), r.canonical);
+            QUILL_CHECK_EQUAL(narrow(fs::weakly_canonical(r.p)), r.weakly_canonical);
+        }
+}
+
+QUILL_AUTO_TEST_CASE(weakly_canonical_of_the_empty_path_clears_the_error) {
+    error_code ec = system_error(5);
+    QUILL_CHECK(fs::weakly_canonical(L"", ec).empty());
+    QUILL_CHECK(no_error(ec));
+}
+
 QUILL_AUTO_TEST_CASE(relative_between_existing_locations) {
     QUILL_CHECK_EQUAL(narrow(fs::relative(L"c:/a/b", L"c:/a")), "b");
     QUILL_CHECK_EQUAL(narrow(fs::relative(L"c:/a", L"c:/a/b")), "..");

@@ -235,17 +235,24 @@ QUILL_AUTO_TEST_CASE(times_convert_from_filetime_in_both_directions) {
             fake.find(L"c:\\t\\notes.txt")->creation_time = r.filetime;
             QUILL_CHECK_EQUAL(fs::last_write_time(L"c:\\t\\notes.txt"), r.seconds);
             QUILL_CHECK_EQUAL(fs::creation_time(L"c:\\t\\notes.txt"), r.seconds);
+            if (r.filetime == 0)
+                continue; // cannot be set: see below
             fs::last_write_time(L"c:\\t\\tool.exe", r.seconds);
             QUILL_CHECK_EQUAL(fake.find(L"c:\\t\\tool.exe")->write_time, r.filetime);
         }
     error_code ec;
     QUILL_CHECK_EQUAL(fs::last_write_time(L"c:\\t\\missing", ec), INT64_MIN);
     QUILL_CHECK_EQUAL(ec, system_error(2));
-    // A time before 1601 has no FILETIME.
-    fs::last_write_time(L"c:\\t\\tool.exe", -11644473601, ec);
-    QUILL_CHECK_EQUAL(ec, system_error(87));
-    fs::last_write_time(L"c:\\t\\tool.exe", INT64_MAX, ec);
-    QUILL_CHECK_EQUAL(ec, system_error(87));
+    // Times with no FILETIME to set: before 1601, past the end, and 1601 itself,
+    // FILETIME 0, which the system takes as "leave the time unchanged".
+    for (std::time_t const seconds :
+         {std::time_t{-11644473601}, std::time_t{INT64_MAX}, std::time_t{-11644473600}})
+        QUILL_TEST_CONTEXT("seconds " << seconds) {
+            fake.find(L"c:\\t\\tool.exe")->write_time = 5;
+            fs::last_write_time(L"c:\\t\\tool.exe", seconds, ec);
+            QUILL_CHECK_EQUAL(ec, system_error(87));
+            QUILL_CHECK_EQUAL(fake.find(L"c:\\t\\tool.exe")->write_time, 5u);
+        }
 }
 
 QUILL_AUTO_TEST_CASE(space_of_a_file_asks_for_its_directory) {

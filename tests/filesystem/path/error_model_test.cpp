@@ -441,19 +441,19 @@ QUILL_AUTO_TEST_CASE(filesystem_error_falls_back_when_a_path_does_not_convert) {
 QUILL_AUTO_TEST_CASE(report_error_convention) {
     fs_test::fake_platform fake;
     fs_test::platform_scope const scope(messages(fake, "Access is denied.\r\n"));
-    using fs::detail::report_error;
+    using fs::detail::report;
     sys::error_code const denied = fs::detail::system_error_code(5);
 
     // Success clears the caller's code and never throws.
     sys::error_code ec(3, sys::system_category());
-    report_error(fs::detail::system_error_code(0), &ec, "op", fs::path(L"a"));
+    report(fs::detail::system_error_code(0), &ec, "op", fs::path(L"a"));
     QUILL_TEST(ec == sys::error_code());
-    report_error(fs::detail::system_error_code(0), nullptr, "op");
+    report(fs::detail::system_error_code(0), nullptr, "op");
 
     // With a code: stored, nothing thrown.
-    report_error(denied, &ec, "op", fs::path(L"a"), fs::path(L"b"));
+    report(denied, &ec, "op", fs::path(L"a"), fs::path(L"b"));
     QUILL_TEST(ec == denied);
-    report_error(sys::make_error_code(errc::invalid_argument), &ec, "op");
+    report(sys::make_error_code(errc::invalid_argument), &ec, "op");
     QUILL_TEST(ec == errc::invalid_argument);
 
     // Without: thrown, with the paths given.
@@ -471,11 +471,11 @@ QUILL_AUTO_TEST_CASE(report_error_convention) {
         bool thrown = false;
         try {
             if (r.paths == 0)
-                report_error(denied, nullptr, "op");
+                report(denied, nullptr, "op");
             else if (r.paths == 1)
-                report_error(denied, nullptr, "op", fs::path(L"a"));
+                report(denied, nullptr, "op", fs::path(L"a"));
             else
-                report_error(denied, nullptr, "op", fs::path(L"a"), fs::path(L"b"));
+                report(denied, nullptr, "op", fs::path(L"a"), fs::path(L"b"));
         } catch (fs::filesystem_error const& e) {
             thrown = true;
             FS_EXPECT(r.name, "what()", std::string(e.what()), std::string(r.what));

@@ -302,6 +302,21 @@ QUILL_AUTO_TEST_CASE(lexically_normal) {
         {L".", L"."},
         {L"..", L".."},
         {L"a/b/", L"a\\b\\."},
+        // After a colon that ends no drive, "b:c" would name stream c of b:
+        // the separator stays.
+        {L"a/b:/c", L"a\\b:\\c"},
+        {L"ab:/x", L"ab:\\x"},
+        {L"1:/x", L"1:\\x"},
+        {L"a/b:/x/../y", L"a\\b:\\y"},
+        {L"a/b:/", L"a\\b:\\."},
+        {L"ab:x", L"ab:x"},
+        {L"c:x/../y", L"c:y"},
+        // The long-path prefix as written; after it the system reads no
+        // slash as a separator.
+        {L"\\\\?\\c:\\x\\..\\y", L"\\\\?\\c:\\y"},
+        {L"\\\\?\\c:/x/./y", L"\\\\?\\c:\\x\\y"},
+        {L"\\\\?\\UNC\\host\\share\\x", L"\\\\?\\UNC\\host\\share\\x"},
+        {L"//?/c:/x", L"//?/c:/x"},
     };
     for (row const& r : rows) {
         path const normal = path(r.input).lexically_normal();

@@ -67,10 +67,10 @@ void copy_find_data(WIN32_FIND_DATAW const& from, find_data& to) noexcept {
 }
 
 struct local_free_guard {
-    HLOCAL memory;
+    HLOCAL m_memory;
     ~local_free_guard() {
-        if (memory)
-            LocalFree(memory);
+        if (m_memory)
+            LocalFree(m_memory);
     }
 };
 

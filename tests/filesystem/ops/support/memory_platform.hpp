@@ -315,6 +315,8 @@ public:
         if (dir.empty() || dir.back() != L'*')
             return call_result::failure(d::errors::invalid_name);
         dir.pop_back();
+        if (is_network(dir.c_str()))
+            return call_result::failure(d::errors::bad_netpath);
         std::wstring k = key(dir.empty() ? current_directory : dir);
         // A missing directory: the path is not found (a missing file would
         // be an empty listing).
@@ -583,6 +585,9 @@ private:
 
     // The absolute, backslashed form without "." and "..", c: for the drive.
     std::wstring lexical_key(std::wstring p) const {
+        // The long-path prefix (backslashes only) asks for the rest as it stands.
+        if (p.compare(0, 4, L"\\\\?\\") == 0)
+            p.erase(0, 4);
         for (auto& c : p)
             if (c == L'/')
                 c = L'\\';
@@ -615,7 +620,15 @@ private:
         return slash <= 2 ? k.substr(0, 3) : k.substr(0, slash);
     }
 
+    // The one drive is all there is: a network name ("//h/s", also "//")
+    // is not found.
+    static bool is_network(wchar_t const* p) {
+        auto const sep = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+        return sep(p[0]) && sep(p[1]) && p[2] != L'?';
+    }
     node* lookup(wchar_t const* p) const {
+        if (is_network(p))
+            return nullptr;
         auto const it = nodes.find(key(p));
         return it == nodes.end() ? nullptr : &it->second;
     }
@@ -624,6 +637,8 @@ private:
         return it != nodes.end() && it->second.kind == node_kind::directory;
     }
     call_result missing(wchar_t const* p) const {
+        if (is_network(p))
+            return call_result::failure(d::errors::bad_netpath);
         return call_result::failure(parent_exists(p) ? d::errors::file_not_found
                                                      : d::errors::path_not_found);
     }

@@ -1,6 +1,8 @@
 // Paths from arbitrary UTF-16 text: iterating and re-joining gives an equal
 // path, decrementing from end() visits the same elements in reverse, and
 // lexically_normal is idempotent. Any failure aborts.
+#include "../../fuzz_print.hpp"
+
 #include <quill/filesystem/path.hpp>
 
 #include <cstddef>
@@ -14,17 +16,7 @@ using quill::filesystem::path;
 
 namespace {
 
-void print(char const* label, std::wstring const& text) {
-    std::fprintf(stderr, "%s \"", label);
-    for (wchar_t c : text) {
-        auto const u = static_cast<unsigned long>(c);
-        if (u >= 0x20 && u < 0x7F)
-            std::fputc(static_cast<int>(u), stderr);
-        else
-            std::fprintf(stderr, "\\x{%04lx}", u);
-    }
-    std::fprintf(stderr, "\"\n");
-}
+using fs_fuzz::print;
 
 std::wstring const* current_text = nullptr;
 
