@@ -15,7 +15,8 @@ namespace skynet {
 
 namespace qf = quill::fibers;
 
-// Stack blocks of one size, counting the bytes in use and their peak.
+// Stacks of one size (the default allocator's), counting the bytes in use
+// and their peak.
 class counted_stack {
 public:
     explicit counted_stack(std::size_t size) noexcept : inner_(size) {}
@@ -44,15 +45,16 @@ public:
     }
 
 private:
-    qf::fixedsize_stack inner_;
+    qf::default_stack inner_;
 };
 
-// A leaf returns its number; an inner fiber the sum of its ten children.
-// With launch::immediate each child runs at once and its parent is made
-// ready (and may be stolen by an idle thread); the tree is walked depth
-// first, so few fibers exist at a time.
-inline void node(std::uint64_t& result, std::uint64_t num, std::uint64_t size,
-                 std::size_t stack_size, qf::launch policy) {
+// A leaf returns its number; an inner fiber the sum of its ten children,
+// each on a stack from `salloc`. With launch::immediate each child runs at
+// once and its parent is made ready (and may be stolen by an idle thread);
+// the tree is walked depth first, so few fibers exist at a time.
+template <class Stack>
+void node(std::uint64_t& result, std::uint64_t num, std::uint64_t size, Stack salloc,
+          qf::launch policy) {
     if (size == 1) {
         result = num;
         return;
@@ -61,8 +63,8 @@ inline void node(std::uint64_t& result, std::uint64_t num, std::uint64_t size,
     qf::fiber children[10];
     std::uint64_t const child = size / 10;
     for (int i = 0; i < 10; ++i)
-        children[i] = qf::fiber(policy, std::allocator_arg, counted_stack(stack_size), node,
-                                std::ref(sums[i]), num + i * child, child, stack_size, policy);
+        children[i] = qf::fiber(policy, std::allocator_arg, salloc, node<Stack>, std::ref(sums[i]),
+                                num + i * child, child, salloc, policy);
     result = 0;
     for (int i = 0; i < 10; ++i) {
         children[i].join();
@@ -70,12 +72,17 @@ inline void node(std::uint64_t& result, std::uint64_t num, std::uint64_t size,
     }
 }
 
-inline std::uint64_t run(std::uint64_t leaves, std::size_t stack_size, qf::launch policy) {
+template <class Stack>
+std::uint64_t run(std::uint64_t leaves, Stack const& salloc, qf::launch policy) {
     std::uint64_t result = 0;
-    qf::fiber(policy, std::allocator_arg, counted_stack(stack_size), node, std::ref(result),
-              std::uint64_t{0}, leaves, stack_size, policy)
+    qf::fiber(policy, std::allocator_arg, salloc, node<Stack>, std::ref(result), std::uint64_t{0},
+              leaves, salloc, policy)
         .join();
     return result;
+}
+
+inline std::uint64_t run(std::uint64_t leaves, std::size_t stack_size, qf::launch policy) {
+    return run(leaves, counted_stack(stack_size), policy);
 }
 
 inline std::uint64_t expected(std::uint64_t leaves) {

@@ -5,6 +5,7 @@
 #include <quill/fiber/algo/algorithm.hpp>
 #include <quill/fiber/algo/algorithm_with_properties.hpp>
 #include <quill/fiber/algo/round_robin.hpp>
+#include <quill/fiber/algo/run_next.hpp>
 #include <quill/fiber/algo/shared_work.hpp>
 #include <quill/fiber/algo/work_stealing.hpp>
 #include <quill/fiber/barrier.hpp>
@@ -17,7 +18,9 @@
 #include <quill/fiber/future_category.hpp>
 #include <quill/fiber/mutex.hpp>
 #include <quill/fiber/operations.hpp>
+#include <quill/fiber/pooled_fixedsize_stack.hpp>
 #include <quill/fiber/properties.hpp>
+#include <quill/fiber/protected_fixedsize_stack.hpp>
 #include <quill/fiber/recursive_mutex.hpp>
 #include <quill/fiber/recursive_timed_mutex.hpp>
 #include <quill/fiber/scheduler.hpp>

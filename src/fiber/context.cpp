@@ -46,7 +46,7 @@ struct context::switcher {
         auto* ready = static_cast<context*>(static_cast<record*>(t.data)->extra);
         scheduler* here = context::active()->get_scheduler();
         if (here == ready->m_scheduler)
-            here->schedule(ready);
+            here->requeue(ready);
         else
             ready->m_scheduler->schedule_from_remote(ready);
         return {nullptr, nullptr};

@@ -1,4 +1,5 @@
 #include <quill/fiber/algo/round_robin.hpp>
+#include <quill/fiber/algo/run_next.hpp>
 #include <quill/fiber/scheduler.hpp>
 
 #include <utility>
@@ -63,6 +64,7 @@ void scheduler::schedule_from_remote(context* ctx) noexcept {
     {
         std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
         m_remote_ready_queue.push_back(ctx);
+        m_remote_pending.store(true, std::memory_order_relaxed);
         algo = m_algo;
     }
     algo->notify();
@@ -120,8 +122,15 @@ bool scheduler::has_ready_fibers() const noexcept {
 }
 
 void scheduler::set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept {
+    // As put back by a switch, so that an algorithm that keeps such contexts
+    // apart still receives them in pick order.
+    m_requeueing = true;
     while (m_algo->has_ready_fibers())
         new_algo->awakened(m_algo->pick_next());
+    m_requeueing = false;
+    // Only these keep their ready queue on this thread.
+    m_private_ready = dynamic_cast<algo::round_robin*>(new_algo.get()) ||
+                      dynamic_cast<algo::run_next*>(new_algo.get());
     std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
     m_algo.swap(new_algo);
     // The old algorithm goes with `new_algo` once the lock is released.
@@ -137,6 +146,7 @@ void scheduler::remote_ready2ready_() noexcept {
     {
         std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
         local.swap(m_remote_ready_queue);
+        m_remote_pending.store(false, std::memory_order_relaxed);
     }
     while (context* ctx = local.pop_front())
         schedule(ctx);

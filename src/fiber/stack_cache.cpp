@@ -3,7 +3,6 @@
 #include <quill/fiber/detail/stack_cache.hpp>
 
 #include <cstdint>
-#include <cstdlib>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -19,56 +18,64 @@ namespace quill::fibers::detail {
 namespace {
 
 // Enough to absorb the churn of fibers that end and start in waves; beyond
-// it blocks go back to malloc, so an idle thread holds little.
+// it stacks go back to their allocator, so an idle thread holds little.
 constexpr std::size_t cache_limit_bytes = std::size_t{64} << 20;
 
-// The list link sits in the block's top word: that page is the one a fiber
+// The list link sits in the stack's top word: that page is the one a fiber
 // touches first (its context lives there), so linking faults in nothing.
-void** link_of(void* block, std::size_t size) noexcept {
-    auto const top = reinterpret_cast<std::uintptr_t>(block) + size;
-    return reinterpret_cast<void**>((top - sizeof(void*)) & ~(alignof(void*) - 1));
+void** link_of(void* top) noexcept {
+    return reinterpret_cast<void**>((reinterpret_cast<std::uintptr_t>(top) - sizeof(void*)) &
+                                    ~(alignof(void*) - 1));
+}
+
+quill::context::stack_context stack_at(void* top, std::size_t size) noexcept {
+    quill::context::stack_context stack;
+    stack.size = size;
+    stack.sp = top;
+    return stack;
 }
 
 } // namespace
 
-void* take_cached_stack(std::size_t size) noexcept {
+quill::context::stack_context take_cached_stack(std::size_t size, stack_release release) noexcept {
     stack_cache& cache = current_thread_state().stacks;
     for (stack_cache::bin& b : cache.bins) {
-        if (b.size != size || !b.head)
+        if (b.size != size || b.release != release || !b.head)
             continue;
-        void* block = b.head;
-        void** link = link_of(block, size);
-        QUILL_FIBERS_UNPOISON(block, size);
-        b.head = *link;
+        void* top = b.head;
+        QUILL_FIBERS_UNPOISON(static_cast<char*>(top) - size, size);
+        b.head = *link_of(top);
         cache.bytes -= size;
-        return block;
+        return stack_at(top, size);
     }
-    return nullptr;
+    return stack_at(nullptr, 0);
 }
 
-bool cache_stack(void* block, std::size_t size) noexcept {
+bool cache_stack(quill::context::stack_context const& stack, stack_release release) noexcept {
     stack_cache& cache = current_thread_state().stacks;
+    std::size_t const size = stack.size;
     if (!cache.open || size < sizeof(void*) || size > cache_limit_bytes - cache.bytes)
         return false;
     stack_cache::bin* target = nullptr;
     for (stack_cache::bin& b : cache.bins) {
-        if (b.size == size) {
+        if (b.size == size && b.release == release) {
             target = &b;
             break;
         }
         if (!target && !b.head)
-            target = &b; // an empty bin takes a new size
+            target = &b; // an empty bin takes a new kind
     }
     if (!target)
         return false;
     target->size = size;
-    void** link = link_of(block, size);
+    target->release = release;
+    void** link = link_of(stack.sp);
     *link = target->head;
-    target->head = block;
+    target->head = stack.sp;
     cache.bytes += size;
-    // A cached block is dead memory: any touch of it is a use after free.
-    QUILL_FIBERS_POISON(
-        block, static_cast<std::size_t>(reinterpret_cast<char*>(link) - static_cast<char*>(block)));
+    // A cached stack is dead memory: any touch of it is a use after free.
+    [[maybe_unused]] char* const bottom = static_cast<char*>(stack.sp) - size;
+    QUILL_FIBERS_POISON(bottom, static_cast<std::size_t>(reinterpret_cast<char*>(link) - bottom));
     return true;
 }
 
@@ -80,13 +87,13 @@ void close_stack_cache(thread_state& state) noexcept {
     stack_cache& cache = state.stacks;
     cache.open = false;
     for (stack_cache::bin& b : cache.bins) {
-        while (void* block = b.head) {
-            void** link = link_of(block, b.size);
-            b.head = *link;
-            QUILL_FIBERS_UNPOISON(block, b.size);
-            std::free(block);
+        while (void* top = b.head) {
+            b.head = *link_of(top);
+            QUILL_FIBERS_UNPOISON(static_cast<char*>(top) - b.size, b.size);
+            b.release(stack_at(top, b.size));
         }
         b.size = 0;
+        b.release = nullptr;
     }
     cache.bytes = 0;
 }

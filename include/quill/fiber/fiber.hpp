@@ -2,8 +2,9 @@
 // std::thread. A fiber runs its function with its arguments (copied) on a
 // stack of its own; with launch::queued (the default) it is made ready and the
 // launcher continues, with launch::immediate it runs at once and the launcher
-// is made ready. A joinable handle must be joined or detached before it is
-// destroyed or assigned to; otherwise the program terminates.
+// is made ready. Without an allocator its stack is a default_stack
+// (pooled_fixedsize_stack.hpp): guarded and reused. A joinable handle must be joined or detached
+// before it is destroyed or assigned to; otherwise the program terminates.
 #ifndef QUILL_FIBER_FIBER_HPP
 #define QUILL_FIBER_FIBER_HPP
 
@@ -11,7 +12,7 @@
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/fiber_record.hpp>
 #include <quill/fiber/detail/intrusive_ptr.hpp>
-#include <quill/fiber/fixedsize_stack.hpp>
+#include <quill/fiber/pooled_fixedsize_stack.hpp>
 
 #include <functional>
 #include <memory>
@@ -32,13 +33,13 @@ public:
              !std::is_same_v<std::remove_cvref_t<Fn>, launch> &&
              !std::is_same_v<std::remove_cvref_t<Fn>,
                              std::allocator_arg_t>) explicit fiber(Fn&& fn, Args&&... args)
-        : fiber(launch::queued, std::allocator_arg, fixedsize_stack(), std::forward<Fn>(fn),
+        : fiber(launch::queued, std::allocator_arg, default_stack(), std::forward<Fn>(fn),
                 std::forward<Args>(args)...) {}
 
     template <class Fn, class... Args>
     requires(!std::is_same_v<std::remove_cvref_t<Fn>, std::allocator_arg_t>)
         fiber(launch policy, Fn&& fn, Args&&... args)
-        : fiber(policy, std::allocator_arg, fixedsize_stack(), std::forward<Fn>(fn),
+        : fiber(policy, std::allocator_arg, default_stack(), std::forward<Fn>(fn),
                 std::forward<Args>(args)...) {}
 
     template <class StackAlloc, class Fn, class... Args>

@@ -1,5 +1,6 @@
 // The stack allocator of fibers: blocks of one fixed size from malloc, given
-// back through the thread's cache of recently freed blocks.
+// back through the thread's cache of recently freed stacks. No guard page:
+// an overrun writes into whatever heap block lies below.
 #ifndef QUILL_FIBER_FIXEDSIZE_STACK_HPP
 #define QUILL_FIBER_FIXEDSIZE_STACK_HPP
 
@@ -21,24 +22,27 @@ public:
     std::size_t size() const noexcept { return m_size; }
 
     quill::context::stack_context allocate() const {
-        void* block = detail::take_cached_stack(m_size);
-        if (!block)
-            block = std::malloc(m_size);
+        quill::context::stack_context stack = detail::take_cached_stack(m_size, &release_);
+        if (stack.sp)
+            return stack;
+        void* block = std::malloc(m_size);
         if (!block)
             throw std::bad_alloc();
-        quill::context::stack_context stack;
         stack.size = m_size;
         stack.sp = static_cast<char*>(block) + m_size;
         return stack;
     }
 
     void deallocate(quill::context::stack_context const& stack) const noexcept {
-        void* block = static_cast<char*>(stack.sp) - stack.size;
-        if (!detail::cache_stack(block, stack.size))
-            std::free(block);
+        if (!detail::cache_stack(stack, &release_))
+            release_(stack);
     }
 
 private:
+    static void release_(quill::context::stack_context const& stack) noexcept {
+        std::free(static_cast<char*>(stack.sp) - stack.size);
+    }
+
     std::size_t m_size;
 };
 

@@ -15,6 +15,7 @@
 #include <quill/fiber/detail/ordered_tree.hpp>
 #include <quill/fiber/detail/spinlock_ttas.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 
@@ -41,12 +42,35 @@ public:
     quill::context::fiber dispatch();
     quill::context::fiber terminate(std::unique_lock<detail::spinlock_ttas>& lk, context* ctx);
     // Inline: every frame live across a switch costs a mispredicted return.
-    void yield(context* ctx) { m_algo->pick_next()->resume(ctx); }
+    void yield(context* ctx) {
+        context* next = m_algo->pick_next();
+        if (next != m_dispatcher_ctx.get() || !dispatcher_idle_()) {
+            next->resume(ctx);
+            return;
+        }
+        // The dispatcher's pass would only run the next ready context: do
+        // here what the switch to it and its pass would, in the same order.
+        requeue(ctx);
+        next = m_algo->pick_next();
+        requeue(m_dispatcher_ctx.get());
+        if (next != ctx)
+            next->resume();
+    }
     bool wait_until(context* ctx, time_point const& deadline);
     bool wait_until(context* ctx, time_point const& deadline,
                     std::unique_lock<detail::spinlock_ttas>& lk, waker&& w);
-    void suspend() { m_algo->pick_next()->resume(); }
-    void suspend(std::unique_lock<detail::spinlock_ttas>& lk) { m_algo->pick_next()->resume(lk); }
+    void suspend() { pick_past_idle_dispatcher_()->resume(); }
+    void suspend(std::unique_lock<detail::spinlock_ttas>& lk) {
+        pick_past_idle_dispatcher_()->resume(lk);
+    }
+    // Makes `ctx` ready as the switch away from it does (an algorithm may
+    // queue such a context apart from those that others make ready).
+    void requeue(context* ctx) noexcept {
+        m_requeueing = true;
+        schedule(ctx);
+        m_requeueing = false;
+    }
+    bool is_requeueing() const noexcept { return m_requeueing; }
 
     bool has_ready_fibers() const noexcept;
     void set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept;
@@ -55,6 +79,23 @@ private:
     void release_terminated_() noexcept;
     void remote_ready2ready_() noexcept;
     void sleep2ready_() noexcept;
+    // True when a pass of the dispatch loop would find nothing to do but run
+    // the next ready context, and the ready queue is this thread's alone (a
+    // context queued before its switch away cannot be taken elsewhere).
+    bool dispatcher_idle_() const noexcept {
+        return m_private_ready && !m_shutdown && m_terminated_queue.empty() &&
+               m_sleep_queue.empty() && !m_remote_pending.load(std::memory_order_relaxed);
+    }
+    context* pick_past_idle_dispatcher_() noexcept {
+        context* next = m_algo->pick_next();
+        if (next != m_dispatcher_ctx.get() || !dispatcher_idle_())
+            return next;
+        context* after = m_algo->pick_next();
+        if (!after)
+            return next; // the dispatcher waits for work
+        requeue(next);
+        return after;
+    }
     static bool sleeps_before_(detail::tree_hook const* a, detail::tree_hook const* b) noexcept;
 
     detail::spinlock_ttas m_remote_ready_lock;
@@ -66,6 +107,10 @@ private:
     detail::intrusive_ptr<context> m_dispatcher_ctx;
     context* m_main_ctx = nullptr;
     bool m_shutdown = false;
+    bool m_requeueing = false;
+    bool m_private_ready = true;
+    // Set while the remote-ready queue holds contexts; read without the lock.
+    std::atomic<bool> m_remote_pending{false};
 };
 
 } // namespace quill::fibers

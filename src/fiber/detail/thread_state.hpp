@@ -4,6 +4,8 @@
 #ifndef QUILL_SRC_FIBER_DETAIL_THREAD_STATE_HPP
 #define QUILL_SRC_FIBER_DETAIL_THREAD_STATE_HPP
 
+#include <quill/context/stack_context.hpp>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,11 +15,14 @@ class context;
 
 namespace quill::fibers::detail {
 
-// Freed stack blocks kept for reuse, one last-in first-out list per size.
+// Freed stacks kept for reuse, one last-in first-out list per size and
+// allocator (the function that gives a stack back), linked through each
+// stack's top word.
 struct stack_cache {
     struct bin {
         std::size_t size = 0;
-        void* head = nullptr;
+        void (*release)(quill::context::stack_context const&) noexcept = nullptr;
+        void* head = nullptr; // top of the most recently cached stack
     };
     bin bins[4];
     std::size_t bytes = 0;

@@ -43,6 +43,13 @@ public:
         m_root.prev->next = h;
         m_root.prev = h;
     }
+    void push_front(T* element) noexcept {
+        list_hook* h = Traits::hook(element);
+        h->next = m_root.next;
+        h->prev = &m_root;
+        m_root.next->prev = h;
+        m_root.next = h;
+    }
     // Unlinks and returns the first element, or null.
     T* pop_front() noexcept {
         if (empty())

@@ -1,0 +1,3 @@
+module quill/bench/fiber/go
+
+go 1.19

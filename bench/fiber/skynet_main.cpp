@@ -1,0 +1,77 @@
+// The skynet tree as a whole program, so that its time and peak resident
+// memory can be measured beside the Go program's (bench/fiber/compare.sh).
+//
+//   bench_fiber_skynet [leaves] [settings] [threads]
+//
+// settings: "default" (default_stack, launch::queued, round_robin) or
+// "short" (what the README recommends for many short fibers: default_stack of
+// 16 KiB, and run_next on one thread, launch::immediate
+// with more). threads: 1, or more for work_stealing on that many threads
+// (0: every core).
+#include "skynet.hpp"
+
+#include <quill/fiber.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+namespace qf = quill::fibers;
+
+namespace {
+
+std::uint64_t run(std::uint64_t leaves, bool recommended, bool many_threads) {
+    if (!recommended)
+        return skynet::run(leaves, qf::default_stack(), qf::launch::queued);
+    // One thread: run_next walks the tree depth first. Many: a child that
+    // runs at once leaves its parent ready for an idle thread to steal.
+    return skynet::run(leaves, qf::default_stack(16 * 1024),
+                       many_threads ? qf::launch::immediate : qf::launch::queued);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::uint64_t const leaves = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
+    bool const recommended = argc > 2 && std::strcmp(argv[2], "short") == 0;
+    unsigned threads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
+    if (threads == 0)
+        threads = std::max(1u, std::thread::hardware_concurrency());
+
+    std::vector<std::thread> helpers;
+    bool stop = false;
+    qf::mutex m;
+    qf::condition_variable cv;
+    if (threads > 1) {
+        for (unsigned t = 1; t < threads; ++t)
+            helpers.emplace_back([&] {
+                qf::use_scheduling_algorithm<qf::algo::work_stealing>(threads, false);
+                std::unique_lock<qf::mutex> lk(m);
+                cv.wait(lk, [&] { return stop; });
+            });
+        qf::use_scheduling_algorithm<qf::algo::work_stealing>(threads, false);
+    } else if (recommended) {
+        qf::use_scheduling_algorithm<qf::algo::run_next>();
+    }
+
+    auto const start = std::chrono::steady_clock::now();
+    std::uint64_t const sum = run(leaves, recommended, threads > 1);
+    double const ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("quill skynet %llu leaves (%s, %u thread%s): sum %llu in %.0f ms\n",
+                static_cast<unsigned long long>(leaves), recommended ? "short" : "default", threads,
+                threads == 1 ? "" : "s", static_cast<unsigned long long>(sum), ms);
+
+    {
+        std::lock_guard<qf::mutex> lk(m);
+        stop = true;
+    }
+    cv.notify_all();
+    for (auto& t : helpers)
+        t.join();
+    return sum == skynet::expected(leaves) ? 0 : 1;
+}

@@ -1,0 +1,61 @@
+// A pool over another stack allocator: a stack given back is kept by the
+// thread that gives it back (up to a bound of 64 MiB per thread) and handed
+// to the next fiber that thread creates, which then starts on mapped, warm
+// memory without a system call. What a thread keeps goes back to the inner
+// allocator when the thread ends. The inner allocator must be constructible
+// from the size it allocates (fixedsize_stack, protected_fixedsize_stack).
+//
+// default_stack, what a fiber gets when it names no allocator, is a pool over
+// protected stacks of the default size that keep their guard page while the
+// system grants one.
+#ifndef QUILL_FIBER_POOLED_FIXEDSIZE_STACK_HPP
+#define QUILL_FIBER_POOLED_FIXEDSIZE_STACK_HPP
+
+#include <quill/context/stack_context.hpp>
+#include <quill/context/stack_traits.hpp>
+#include <quill/fiber/detail/stack_cache.hpp>
+#include <quill/fiber/protected_fixedsize_stack.hpp>
+
+#include <cstddef>
+#include <utility>
+
+namespace quill::fibers {
+
+template <class Inner = protected_fixedsize_stack>
+class pooled_fixedsize_stack {
+public:
+    pooled_fixedsize_stack() noexcept(noexcept(Inner())) = default;
+    explicit pooled_fixedsize_stack(std::size_t size) : m_inner(size) {}
+    explicit pooled_fixedsize_stack(Inner inner) noexcept : m_inner(std::move(inner)) {}
+
+    std::size_t size() const noexcept { return m_inner.size(); }
+
+    quill::context::stack_context allocate() const {
+        quill::context::stack_context stack = detail::take_cached_stack(m_inner.size(), &release_);
+        return stack.sp ? stack : m_inner.allocate();
+    }
+    // A stack of another size (an unguarded stand-in for a protected one) is
+    // not kept: no allocation would ask for it.
+    void deallocate(quill::context::stack_context const& stack) const noexcept {
+        if (stack.size != m_inner.size() || !detail::cache_stack(stack, &release_))
+            m_inner.deallocate(stack);
+    }
+
+private:
+    static void release_(quill::context::stack_context const& stack) noexcept {
+        Inner(stack.size).deallocate(stack);
+    }
+
+    Inner m_inner;
+};
+
+class default_stack : public pooled_fixedsize_stack<protected_fixedsize_stack> {
+public:
+    default_stack() noexcept : default_stack(quill::context::stack_traits::default_size()) {}
+    explicit default_stack(std::size_t size) noexcept
+        : pooled_fixedsize_stack(protected_fixedsize_stack(size, guard_page::when_available)) {}
+};
+
+} // namespace quill::fibers
+
+#endif

@@ -1,0 +1,28 @@
+// Unguarded stacks for when the system refuses guard pages; shared by the
+// platforms' guarded stacks.
+#ifndef QUILL_SRC_FIBER_DETAIL_GUARDED_STACK_FALLBACK_HPP
+#define QUILL_SRC_FIBER_DETAIL_GUARDED_STACK_FALLBACK_HPP
+
+#include <quill/context/stack_context.hpp>
+
+#include <cstddef>
+
+namespace quill::fibers::detail {
+
+// An unguarded stack is this much shorter than asked, so that its size is
+// not a whole number of pages.
+constexpr std::size_t unguarded_size_mark = 16;
+
+// False once the process holds its budget of guarded stacks, or while recent
+// refusals say that mapping would fail again.
+bool guard_worth_trying() noexcept;
+// Counts the guarded stacks alive in the process (+1 mapped, -1 unmapped).
+void count_guarded(long change) noexcept;
+// A malloc stack of `size` bytes; `refused`: the system has just refused one.
+quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool refused);
+// Frees `stack` if it is an unguarded one; false for a mapped one.
+bool release_unguarded_stack(quill::context::stack_context const& stack, std::size_t page) noexcept;
+
+} // namespace quill::fibers::detail
+
+#endif

@@ -1,0 +1,55 @@
+// POSIX: one anonymous mapping, its lowest page made inaccessible. The
+// mapping is not reserved against swap: pages become resident when touched.
+#include "fiber/detail/guarded_stack_fallback.hpp"
+
+#include <quill/context/stack_traits.hpp>
+#include <quill/fiber/detail/guarded_stack.hpp>
+
+#include <sys/mman.h>
+
+#include <new>
+
+#ifndef MAP_NORESERVE
+#define MAP_NORESERVE 0
+#endif
+#ifndef MAP_STACK
+#define MAP_STACK 0
+#endif
+
+namespace quill::fibers::detail {
+
+quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    if (!guard_required && !guard_worth_trying())
+        return allocate_unguarded_stack(size, false);
+    void* const base = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (base == MAP_FAILED) {
+        if (guard_required)
+            throw std::bad_alloc();
+        return allocate_unguarded_stack(size, true);
+    }
+    // Each guard splits the mapping in two, so the guards of many stacks
+    // exhaust the process's mapping count.
+    if (::mprotect(base, page, PROT_NONE) != 0) {
+        ::munmap(base, size + page);
+        if (guard_required)
+            throw std::bad_alloc();
+        return allocate_unguarded_stack(size, true);
+    }
+    count_guarded(1);
+    quill::context::stack_context stack;
+    stack.size = size;
+    stack.sp = static_cast<char*>(base) + page + size;
+    return stack;
+}
+
+void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    if (release_unguarded_stack(stack, page))
+        return;
+    count_guarded(-1);
+    ::munmap(static_cast<char*>(stack.sp) - stack.size - page, stack.size + page);
+}
+
+} // namespace quill::fibers::detail

@@ -1,0 +1,48 @@
+// Windows: one committed region, its lowest page made inaccessible (not
+// PAGE_GUARD, which would fire once and then let the overrun through).
+// Committed pages take memory only once they are touched.
+#include "fiber/detail/guarded_stack_fallback.hpp"
+
+#include <quill/context/stack_traits.hpp>
+#include <quill/fiber/detail/guarded_stack.hpp>
+
+#include <windows.h>
+
+#include <new>
+
+namespace quill::fibers::detail {
+
+quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    if (!guard_required && !guard_worth_trying())
+        return allocate_unguarded_stack(size, false);
+    void* const base =
+        ::VirtualAlloc(nullptr, size + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!base) {
+        if (guard_required)
+            throw std::bad_alloc();
+        return allocate_unguarded_stack(size, true);
+    }
+    DWORD old = 0;
+    if (!::VirtualProtect(base, page, PAGE_NOACCESS, &old)) {
+        ::VirtualFree(base, 0, MEM_RELEASE);
+        if (guard_required)
+            throw std::bad_alloc();
+        return allocate_unguarded_stack(size, true);
+    }
+    count_guarded(1);
+    quill::context::stack_context stack;
+    stack.size = size;
+    stack.sp = static_cast<char*>(base) + page + size;
+    return stack;
+}
+
+void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    if (release_unguarded_stack(stack, page))
+        return;
+    count_guarded(-1);
+    ::VirtualFree(static_cast<char*>(stack.sp) - stack.size - page, 0, MEM_RELEASE);
+}
+
+} // namespace quill::fibers::detail

@@ -1,0 +1,102 @@
+// Stack allocators and the run_next algorithm: the pool reuses the stacks of
+// ended fibers and gives them back when the thread ends; a spawn from the
+// pool allocates nothing; protected stacks have whole pages; run_next runs a
+// newly launched fiber next and sends a yielding one to the back.
+#define QUILL_TEST_MODULE fiber_stacks
+#include <quill/test/unit_test.hpp>
+
+#include <quill/fiber.hpp>
+
+#include "allocation_counter.hpp"
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+namespace qf = quill::fibers;
+
+namespace {
+
+std::atomic<int> allocated{0};
+std::atomic<int> released{0};
+
+// A protected stack that counts what it maps and unmaps.
+class counting_stack : public qf::protected_fixedsize_stack {
+public:
+    explicit counting_stack(std::size_t size) : protected_fixedsize_stack(size) {}
+    quill::context::stack_context allocate() const {
+        ++allocated;
+        return protected_fixedsize_stack::allocate();
+    }
+    void deallocate(quill::context::stack_context const& stack) const noexcept {
+        ++released;
+        protected_fixedsize_stack::deallocate(stack);
+    }
+};
+
+using counting_pool = qf::pooled_fixedsize_stack<counting_stack>;
+
+} // namespace
+
+QUILL_AUTO_TEST_CASE(pool_reuses_stacks_and_gives_them_back_when_the_thread_ends) {
+    allocated = 0;
+    released = 0;
+    int held_while_running = -1;
+    std::thread([&] {
+        for (int i = 0; i < 20; ++i)
+            qf::fiber(std::allocator_arg, counting_pool(32 * 1024), [] {}).join();
+        // Two fibers alive at once need two stacks.
+        qf::fiber a(std::allocator_arg, counting_pool(32 * 1024), [] {});
+        qf::fiber b(std::allocator_arg, counting_pool(32 * 1024), [] {});
+        a.join();
+        b.join();
+        held_while_running = released.load();
+    }).join();
+    QUILL_CHECK_EQUAL(held_while_running, 0);
+    QUILL_CHECK_LE(allocated.load(), 3);
+    QUILL_CHECK_EQUAL(released.load(), allocated.load());
+}
+
+QUILL_AUTO_TEST_CASE(spawn_from_the_pool_allocates_nothing) {
+    qf::fiber([] {}).join(); // fills the pool and starts the thread's fibers
+    std::size_t const before = quill_test::allocations();
+    for (int i = 0; i < 10; ++i)
+        qf::fiber([] {}).join();
+    QUILL_CHECK_EQUAL(quill_test::allocations() - before, 0u);
+}
+
+QUILL_AUTO_TEST_CASE(protected_stacks_are_whole_pages) {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    qf::protected_fixedsize_stack const salloc(page + 1);
+    QUILL_CHECK_EQUAL(salloc.size(), 2 * page);
+    quill::context::stack_context const stack = salloc.allocate();
+    QUILL_CHECK_EQUAL(stack.size, 2 * page);
+    static_cast<char*>(stack.sp)[-1] = 1; // the top is writable
+    static_cast<char*>(stack.sp)[-static_cast<std::ptrdiff_t>(stack.size)] = 1; // so is the bottom
+    salloc.deallocate(stack);
+}
+
+QUILL_AUTO_TEST_CASE(run_next_runs_the_newest_fiber_first_and_a_yielding_one_last) {
+    std::string order;
+    std::thread([&order] {
+        qf::use_scheduling_algorithm<qf::algo::run_next>();
+        qf::fiber a([&order] { order += 'a'; });
+        qf::fiber y([&order] {
+            order += 'y';
+            qf::this_fiber::yield();
+            order += 'Y';
+        });
+        qf::fiber b([&order] {
+            order += 'b';
+            qf::fiber c([&order] { order += 'c'; });
+            order += 'B';
+            c.join();
+        });
+        a.join();
+        y.join();
+        b.join();
+    }).join();
+    // Newest first: b, then c (launched by b), then y; y's yield lets a run
+    // before y goes on.
+    QUILL_CHECK_EQUAL(order, "bBcyaY");
+}

@@ -1,0 +1,125 @@
+// A fiber that recurses past the end of its protected stack, run as a child
+// process by the approval tests. "guard": the program's own fault handler
+// checks that the fault is at the guard page below the stack, which nothing
+// was written past, and ends the process with 3. "monitored": the fault is
+// left to the program monitor, which reports it as a stack overflow.
+#include <quill/fiber.hpp>
+#include <quill/program_monitor/prg_exec_monitor.hpp>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+#else
+#include <csignal>
+#include <unistd.h>
+#endif
+
+namespace qf = quill::fibers;
+
+namespace {
+
+std::uintptr_t guard_low = 0;
+std::uintptr_t guard_high = 0;
+
+// Remembers where the guard page of the stack it hands out lies.
+class recorded_stack : public qf::protected_fixedsize_stack {
+public:
+    explicit recorded_stack(std::size_t size) : protected_fixedsize_stack(size) {}
+    quill::context::stack_context allocate() const {
+        quill::context::stack_context stack = protected_fixedsize_stack::allocate();
+        guard_high = reinterpret_cast<std::uintptr_t>(stack.sp) - stack.size;
+        guard_low = guard_high - quill::context::stack_traits::page_size();
+        return stack;
+    }
+};
+
+bool at_guard(void const* address) {
+    auto const a = reinterpret_cast<std::uintptr_t>(address);
+    return a >= guard_low && a < guard_high;
+}
+
+void report(bool at_guard_page) {
+    char const* text = at_guard_page ? "fault at the guard page\n" : "fault elsewhere\n";
+#if defined(_WIN32)
+    DWORD written = 0;
+    ::WriteFile(::GetStdHandle(STD_OUTPUT_HANDLE), text, static_cast<DWORD>(std::strlen(text)),
+                &written, nullptr);
+    ::TerminateProcess(::GetCurrentProcess(), at_guard_page ? 3 : 4);
+#else
+    ssize_t const ignored = ::write(1, text, std::strlen(text));
+    static_cast<void>(ignored);
+    ::_exit(at_guard_page ? 3 : 4);
+#endif
+}
+
+#if defined(_WIN32)
+LONG WINAPI on_fault(EXCEPTION_POINTERS* info) {
+    EXCEPTION_RECORD const* r = info->ExceptionRecord;
+    if (r->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && r->NumberParameters >= 2)
+        report(at_guard(reinterpret_cast<void const*>(r->ExceptionInformation[1])));
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void install_fault_handler() {
+    ::AddVectoredExceptionHandler(1, &on_fault);
+}
+#else
+void on_fault(int, siginfo_t* info, void*) {
+    report(at_guard(info->si_addr));
+}
+
+void install_fault_handler() {
+    // The fiber's stack is exhausted: the handler needs one of its own.
+    static char alternate[64 * 1024];
+    stack_t ss{};
+    ss.ss_sp = alternate;
+    ss.ss_size = sizeof alternate;
+    ::sigaltstack(&ss, nullptr);
+    struct sigaction sa {};
+    sa.sa_sigaction = &on_fault;
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    ::sigaction(SIGSEGV, &sa, nullptr);
+    ::sigaction(SIGBUS, &sa, nullptr);
+}
+#endif
+
+// Each frame writes its whole buffer, so the first write past the stack's
+// end lands in the page below it; the depth is far beyond what the stack holds.
+[[gnu::noinline]] std::uint64_t recurse(std::uint64_t depth) {
+    char volatile frame[512];
+    for (char volatile& c : frame)
+        c = static_cast<char>(depth);
+    if (depth == (std::uint64_t{1} << 40))
+        return 0;
+    return recurse(depth + 1) + frame[depth % sizeof frame];
+}
+
+} // namespace
+
+int cpp_main(int argc, char** argv) {
+    char const* mode = argc > 1 ? argv[1] : "";
+    std::printf("overrun: %s\n", mode);
+    std::fflush(stdout);
+    if (std::strcmp(mode, "guard") == 0)
+        install_fault_handler();
+    std::uint64_t result = 0;
+    qf::fiber(std::allocator_arg, recorded_stack(64 * 1024), [&result] {
+        result = recurse(0);
+    }).join();
+    std::printf("not reached: %llu\n", static_cast<unsigned long long>(result));
+    return 1;
+}
+
+// When the monitor reports the fault it has left the fiber's stack for good:
+// that fiber can never end, and the thread's exit would wait for it. So the
+// process ends here, with the monitor's result.
+int main(int argc, char** argv) {
+    int const result = quill::prg_exec_monitor_main(&cpp_main, argc, argv);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(result);
+}
