@@ -100,7 +100,7 @@ void bm_skynet(benchmark::State& state) {
     auto const policy = static_cast<qf::launch>(state.range(2));
     skynet::take_peak_stack_mib();
     for (auto _ : state)
-        if (skynet::run(leaves, stack, policy) != skynet::expected(leaves))
+        if (skynet::run_counted(leaves, stack, policy) != skynet::expected(leaves))
             state.SkipWithError("wrong sum");
     state.counters["peak_stack_MiB"] = skynet::take_peak_stack_mib();
     state.counters["process_peak_rss_MiB"] = static_cast<double>(peak_rss_mib());

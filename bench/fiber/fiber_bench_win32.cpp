@@ -101,7 +101,7 @@ int main() {
     for (sky_row& r : rows) {
         skynet::take_peak_stack_mib();
         double const start = now_ns();
-        r.ok = skynet::run(1000000, 16 * 1024, r.policy) == skynet::expected(1000000);
+        r.ok = skynet::run_counted(1000000, 16 * 1024, r.policy) == skynet::expected(1000000);
         r.ms = (now_ns() - start) / 1e6;
         r.peak_mib = skynet::take_peak_stack_mib();
     }

@@ -81,7 +81,8 @@ std::uint64_t run(std::uint64_t leaves, Stack const& salloc, qf::launch policy) 
     return result;
 }
 
-inline std::uint64_t run(std::uint64_t leaves, std::size_t stack_size, qf::launch policy) {
+// Counting the stack bytes in use (take_peak_stack_mib).
+inline std::uint64_t run_counted(std::uint64_t leaves, std::size_t stack_size, qf::launch policy) {
     return run(leaves, counted_stack(stack_size), policy);
 }
 
