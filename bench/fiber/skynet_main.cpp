@@ -6,8 +6,8 @@
 // settings: "default" (default_stack, launch::queued, round_robin) or
 // "short" (what the README recommends for many short fibers: default_stack of
 // 16 KiB, and run_next on one thread, launch::immediate
-// with more). threads: 1, or more for work_stealing on that many threads
-// (0: every core).
+// with more) or "malloc" (as default, with fixedsize_stack). threads: 1, or
+// more for work_stealing on that many threads (0: every core).
 #include "skynet.hpp"
 
 #include <quill/fiber.hpp>
@@ -24,8 +24,10 @@ namespace qf = quill::fibers;
 
 namespace {
 
-std::uint64_t run(std::uint64_t leaves, bool recommended, bool many_threads) {
-    if (!recommended)
+std::uint64_t run(std::uint64_t leaves, char const* settings, bool many_threads) {
+    if (std::strcmp(settings, "malloc") == 0)
+        return skynet::run(leaves, qf::fixedsize_stack(), qf::launch::queued);
+    if (std::strcmp(settings, "short") != 0)
         return skynet::run(leaves, qf::default_stack(), qf::launch::queued);
     // One thread: run_next walks the tree depth first. Many: a child that
     // runs at once leaves its parent ready for an idle thread to steal.
@@ -37,7 +39,8 @@ std::uint64_t run(std::uint64_t leaves, bool recommended, bool many_threads) {
 
 int main(int argc, char** argv) {
     std::uint64_t const leaves = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1000000;
-    bool const recommended = argc > 2 && std::strcmp(argv[2], "short") == 0;
+    char const* const settings = argc > 2 ? argv[2] : "default";
+    bool const recommended = std::strcmp(settings, "short") == 0;
     unsigned threads = argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1;
     if (threads == 0)
         threads = std::max(1u, std::thread::hardware_concurrency());
@@ -59,12 +62,12 @@ int main(int argc, char** argv) {
     }
 
     auto const start = std::chrono::steady_clock::now();
-    std::uint64_t const sum = run(leaves, recommended, threads > 1);
+    std::uint64_t const sum = run(leaves, settings, threads > 1);
     double const ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("quill skynet %llu leaves (%s, %u thread%s): sum %llu in %.0f ms\n",
-                static_cast<unsigned long long>(leaves), recommended ? "short" : "default", threads,
-                threads == 1 ? "" : "s", static_cast<unsigned long long>(sum), ms);
+                static_cast<unsigned long long>(leaves), settings, threads, threads == 1 ? "" : "s",
+                static_cast<unsigned long long>(sum), ms);
 
     {
         std::lock_guard<qf::mutex> lk(m);

@@ -34,10 +34,6 @@ bool guard_worth_trying() noexcept {
     return true;
 }
 
-void count_guarded(long change) noexcept {
-    guarded_live.fetch_add(change, std::memory_order_relaxed);
-}
-
 quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool refused) {
     if (refused)
         unguarded_left.store(unguarded_run, std::memory_order_relaxed);
@@ -50,10 +46,27 @@ quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool re
     return stack;
 }
 
+quill::context::stack_context guard_refused(std::size_t size, bool guard_required) {
+    if (guard_required)
+        throw std::bad_alloc();
+    return allocate_unguarded_stack(size, true);
+}
+
+quill::context::stack_context guarded_stack_at(void* base, std::size_t page,
+                                               std::size_t size) noexcept {
+    guarded_live.fetch_add(1, std::memory_order_relaxed);
+    quill::context::stack_context stack;
+    stack.size = size;
+    stack.sp = static_cast<char*>(base) + page + size;
+    return stack;
+}
+
 bool release_unguarded_stack(quill::context::stack_context const& stack,
                              std::size_t page) noexcept {
-    if (stack.size % page == 0)
+    if (stack.size % page == 0) {
+        guarded_live.fetch_sub(1, std::memory_order_relaxed);
         return false;
+    }
     std::free(static_cast<char*>(stack.sp) - stack.size - unguarded_size_mark);
     return true;
 }

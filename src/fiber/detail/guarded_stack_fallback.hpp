@@ -16,11 +16,16 @@ constexpr std::size_t unguarded_size_mark = 16;
 // False once the process holds its budget of guarded stacks, or while recent
 // refusals say that mapping would fail again.
 bool guard_worth_trying() noexcept;
-// Counts the guarded stacks alive in the process (+1 mapped, -1 unmapped).
-void count_guarded(long change) noexcept;
 // A malloc stack of `size` bytes; `refused`: the system has just refused one.
 quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool refused);
-// Frees `stack` if it is an unguarded one; false for a mapped one.
+// The system refused a mapping or its guard: std::bad_alloc when the guard
+// is required, otherwise an unguarded stack.
+quill::context::stack_context guard_refused(std::size_t size, bool guard_required);
+// The stack above the guard page at `base`, counted as guarded.
+quill::context::stack_context guarded_stack_at(void* base, std::size_t page,
+                                               std::size_t size) noexcept;
+// Frees `stack` if it is an unguarded one (true); otherwise uncounts it and
+// returns false, and the caller unmaps it, guard page included.
 bool release_unguarded_stack(quill::context::stack_context const& stack, std::size_t page) noexcept;
 
 } // namespace quill::fibers::detail

@@ -7,8 +7,6 @@
 
 #include <sys/mman.h>
 
-#include <new>
-
 #ifndef MAP_NORESERVE
 #define MAP_NORESERVE 0
 #endif
@@ -24,31 +22,21 @@ quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guar
         return allocate_unguarded_stack(size, false);
     void* const base = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (base == MAP_FAILED) {
-        if (guard_required)
-            throw std::bad_alloc();
-        return allocate_unguarded_stack(size, true);
-    }
+    if (base == MAP_FAILED)
+        return guard_refused(size, guard_required);
     // Each guard splits the mapping in two, so the guards of many stacks
     // exhaust the process's mapping count.
     if (::mprotect(base, page, PROT_NONE) != 0) {
         ::munmap(base, size + page);
-        if (guard_required)
-            throw std::bad_alloc();
-        return allocate_unguarded_stack(size, true);
+        return guard_refused(size, guard_required);
     }
-    count_guarded(1);
-    quill::context::stack_context stack;
-    stack.size = size;
-    stack.sp = static_cast<char*>(base) + page + size;
-    return stack;
+    return guarded_stack_at(base, page, size);
 }
 
 void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
     std::size_t const page = quill::context::stack_traits::page_size();
     if (release_unguarded_stack(stack, page))
         return;
-    count_guarded(-1);
     ::munmap(static_cast<char*>(stack.sp) - stack.size - page, stack.size + page);
 }
 

@@ -8,8 +8,6 @@
 
 #include <windows.h>
 
-#include <new>
-
 namespace quill::fibers::detail {
 
 quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
@@ -18,30 +16,20 @@ quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guar
         return allocate_unguarded_stack(size, false);
     void* const base =
         ::VirtualAlloc(nullptr, size + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!base) {
-        if (guard_required)
-            throw std::bad_alloc();
-        return allocate_unguarded_stack(size, true);
-    }
+    if (!base)
+        return guard_refused(size, guard_required);
     DWORD old = 0;
     if (!::VirtualProtect(base, page, PAGE_NOACCESS, &old)) {
         ::VirtualFree(base, 0, MEM_RELEASE);
-        if (guard_required)
-            throw std::bad_alloc();
-        return allocate_unguarded_stack(size, true);
+        return guard_refused(size, guard_required);
     }
-    count_guarded(1);
-    quill::context::stack_context stack;
-    stack.size = size;
-    stack.sp = static_cast<char*>(base) + page + size;
-    return stack;
+    return guarded_stack_at(base, page, size);
 }
 
 void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
     std::size_t const page = quill::context::stack_traits::page_size();
     if (release_unguarded_stack(stack, page))
         return;
-    count_guarded(-1);
     ::VirtualFree(static_cast<char*>(stack.sp) - stack.size - page, 0, MEM_RELEASE);
 }
 
