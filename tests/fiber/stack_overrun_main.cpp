@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
@@ -114,12 +113,6 @@ int cpp_main(int argc, char** argv) {
     return 1;
 }
 
-// When the monitor reports the fault it has left the fiber's stack for good:
-// that fiber can never end, and the thread's exit would wait for it. So the
-// process ends here, with the monitor's result.
 int main(int argc, char** argv) {
-    int const result = quill::prg_exec_monitor_main(&cpp_main, argc, argv);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(result);
+    return quill::prg_exec_monitor_main(&cpp_main, argc, argv);
 }
