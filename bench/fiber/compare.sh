@@ -36,7 +36,7 @@ fi
 measure "quill, short fibers (run_next, 16 KiB), 1" "${skynet}" "${leaves}" short 1
 measure "quill, defaults (round_robin, queued), 1" "${skynet}" "${leaves}" default 1
 measure "quill, defaults but fixedsize_stack, 1" "${skynet}" "${leaves}" malloc 1
-measure "quill, short fibers (work_stealing, immediate), ${cores}" "${skynet}" "${leaves}" short 0
+measure "quill, short fibers (work_stealing, 16 KiB), ${cores}" "${skynet}" "${leaves}" short 0
 measure "quill, defaults (work_stealing), ${cores}" "${skynet}" "${leaves}" default 0
 
 echo "=== switches"

@@ -5,8 +5,8 @@
 //
 // settings: "default" (default_stack, launch::queued, round_robin) or
 // "short" (what the README recommends for many short fibers: default_stack of
-// 16 KiB, and run_next on one thread, launch::immediate
-// with more) or "malloc" (as default, with fixedsize_stack). threads: 1, or
+// 16 KiB, and run_next on one thread) or "malloc" (as default, with
+// fixedsize_stack). threads: 1, or
 // more for work_stealing on that many threads (0: every core).
 #include "skynet.hpp"
 
@@ -24,15 +24,12 @@ namespace qf = quill::fibers;
 
 namespace {
 
-std::uint64_t run(std::uint64_t leaves, char const* settings, bool many_threads) {
+std::uint64_t run(std::uint64_t leaves, char const* settings) {
     if (std::strcmp(settings, "malloc") == 0)
         return skynet::run(leaves, qf::fixedsize_stack(), qf::launch::queued);
-    if (std::strcmp(settings, "short") != 0)
-        return skynet::run(leaves, qf::default_stack(), qf::launch::queued);
-    // One thread: run_next walks the tree depth first. Many: a child that
-    // runs at once leaves its parent ready for an idle thread to steal.
-    return skynet::run(leaves, qf::default_stack(16 * 1024),
-                       many_threads ? qf::launch::immediate : qf::launch::queued);
+    if (std::strcmp(settings, "short") == 0)
+        return skynet::run(leaves, qf::default_stack(16 * 1024), qf::launch::queued);
+    return skynet::run(leaves, qf::default_stack(), qf::launch::queued);
 }
 
 } // namespace
@@ -62,7 +59,7 @@ int main(int argc, char** argv) {
     }
 
     auto const start = std::chrono::steady_clock::now();
-    std::uint64_t const sum = run(leaves, settings, threads > 1);
+    std::uint64_t const sum = run(leaves, settings);
     double const ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     std::printf("quill skynet %llu leaves (%s, %u thread%s): sum %llu in %.0f ms\n",
