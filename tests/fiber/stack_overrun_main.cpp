@@ -2,7 +2,8 @@
 // process by the approval tests. "guard": the program's own fault handler
 // checks that the fault is at the guard page below the stack, which nothing
 // was written past, and ends the process with 3. "monitored": the fault is
-// left to the program monitor, which reports it as a stack overflow.
+// left to the program monitor, which reports faults on the thread's own
+// stack only and lets this one end the process.
 #include <quill/fiber.hpp>
 #include <quill/program_monitor/prg_exec_monitor.hpp>
 
