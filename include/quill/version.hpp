@@ -2,6 +2,7 @@
 #ifndef QUILL_VERSION_HPP
 #define QUILL_VERSION_HPP
 
+// The release: major, minor and patch number.
 #define QUILL_VERSION_MAJOR 0
 #define QUILL_VERSION_MINOR 1
 #define QUILL_VERSION_PATCH 0
