@@ -32,9 +32,9 @@ class function<R(Args...)> {
     };
 
     template <class F>
-    static constexpr bool fits_inline = sizeof(F) <= inline_size &&
-                                        alignof(F) <= alignof(std::max_align_t) &&
-                                        std::is_nothrow_move_constructible_v<F>;
+    static constexpr bool fits_inline =
+        sizeof(F) <= inline_size &&
+        alignof(F) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<F>;
 
     // What the erased target can do; one static table per target type.
     struct operations {
@@ -145,7 +145,7 @@ public:
         *this = std::move(tmp);
     }
 
-    bool empty() const noexcept { return m_ops == nullptr; }              // no target
+    bool empty() const noexcept { return m_ops == nullptr; }             // no target
     explicit operator bool() const noexcept { return m_ops != nullptr; } // a target
 
     // Calls the target; an empty function throws wrapexcept<bad_function_call>.

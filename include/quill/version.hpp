@@ -8,7 +8,8 @@
 #define QUILL_VERSION_PATCH 0
 
 // One number that compares in release order: major * 100000 + minor * 100 + patch.
-#define QUILL_VERSION (QUILL_VERSION_MAJOR * 100000 + QUILL_VERSION_MINOR * 100 + QUILL_VERSION_PATCH)
+#define QUILL_VERSION                                                                              \
+    (QUILL_VERSION_MAJOR * 100000 + QUILL_VERSION_MINOR * 100 + QUILL_VERSION_PATCH)
 
 #define QUILL_DETAIL_STRINGIZE_IMPL(x) #x
 #define QUILL_DETAIL_STRINGIZE(x) QUILL_DETAIL_STRINGIZE_IMPL(x)

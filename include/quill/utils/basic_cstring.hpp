@@ -40,8 +40,8 @@ public:
     constexpr basic_cstring(pointer first, pointer last) noexcept
         : m_begin(first ? first : empty_text()), m_end(first ? last : m_begin) {}
     // Views the string's characters; the string must outlive the view.
-    template <class S, class = std::enable_if_t<std::is_same_v<S, std_string> &&
-                                                std::is_const_v<CharT>>>
+    template <class S,
+              class = std::enable_if_t<std::is_same_v<S, std_string> && std::is_const_v<CharT>>>
     basic_cstring(S const& s) noexcept // NOLINT(google-explicit-constructor)
         : m_begin(s.data()), m_end(s.data() + s.size()) {}
 
@@ -141,8 +141,8 @@ public:
         return traits_type::compare(a.m_begin, b.m_begin, a.size()) < 0;
     }
     template <class Traits>
-    friend std::basic_ostream<value_type, Traits>& operator<<(
-        std::basic_ostream<value_type, Traits>& os, basic_cstring s) {
+    friend std::basic_ostream<value_type, Traits>&
+    operator<<(std::basic_ostream<value_type, Traits>& os, basic_cstring s) {
         return os.write(s.m_begin, static_cast<std::streamsize>(s.size()));
     }
 
