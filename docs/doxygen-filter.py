@@ -3,7 +3,8 @@
 plain // comments; this turns them into Doxygen comments on the fly.
 
 - The comment block at the top of a header documents the file.
-- A // comment on lines of its own documents what follows it: every
+- A // comment on lines of its own documents what directly follows it (one
+  followed by a blank line documents nothing): every
   declaration up to the next blank line or comment (a member group), unless
   a class, struct, enum or namespace starts among them.
 - A // comment after code on the same line documents that line's entity.
@@ -127,6 +128,10 @@ def main():
                 m = OWN_LINE.match(lines[i])
                 block.append(f"{m.group(1)}/// {m.group(2)}")
                 i += 1
+            if i < len(lines) and not lines[i].strip():
+                # Followed by a blank line: a section comment, documenting nothing.
+                out.extend(line.replace("///", "//", 1) for line in block)
+                continue
             end = group_end(lines, i)
             if end is None:
                 out.extend(block)
