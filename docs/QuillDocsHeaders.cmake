@@ -8,6 +8,30 @@ set(QUILL_DOCS_HEADERS
   function.hpp
   linked_version.hpp
   program_monitor/prg_exec_monitor.hpp
+  test/debug.hpp
+  test/framework.hpp
+  test/output/compiler_log_formatter.hpp
+  test/output/plain_report_formatter.hpp
+  test/output/xml_log_formatter.hpp
+  test/output/xml_report_formatter.hpp
+  test/results_collector.hpp
+  test/results_reporter.hpp
+  test/test_tools.hpp
+  test/tools/assertion_result.hpp
+  test/tools/output_test_stream.hpp
+  test/tree/auto_registration.hpp
+  test/tree/observer.hpp
+  test/tree/test_unit.hpp
+  test/tree/test_unit_filter.hpp
+  test/tree/traverse.hpp
+  test/tree/visitor.hpp
+  test/unit_test.hpp
+  test/unit_test_log.hpp
+  test/unit_test_log_formatter.hpp
+  test/unit_test_main.hpp
+  test/unit_test_module.hpp
+  test/unit_test_monitor.hpp
+  test/utils/setcolor.hpp
   utils/basic_cstring.hpp
   version.hpp
 )
