@@ -29,6 +29,14 @@ SPECIAL = re.compile(
 DELETED_OR_DEFAULT = re.compile(r"=\s*(?:delete|default)\s*;\s*(?://.*)?$")
 
 
+def escape(text):
+    """Comment text as Doxygen reads it literally: backslashes, at signs and
+    angle brackets are not commands or markup here (paths, filters, tags)."""
+    for ch in "\\@<>&":
+        text = text.replace(ch, "\\" + ch)
+    return text
+
+
 def declaration_end(lines, start):
     """Index of the last line of the declaration or definition at `start`."""
     if lines[start].lstrip().startswith("#"):
@@ -96,7 +104,7 @@ def filter_plain(lines):
             continue
         trailing = TRAILING.match(line)
         if trailing and '"' not in trailing.group(1):
-            out.append(f"{trailing.group(1)}///< {trailing.group(2)}")
+            out.append(f"{trailing.group(1)}///< {escape(trailing.group(2))}")
         else:
             out.append(line)
         i += 1
@@ -117,7 +125,7 @@ def main():
         if in_header:
             if own:
                 prefix = "/// \\file\n/// " if not out else "/// "
-                out.append(prefix + own.group(2))
+                out.append(prefix + escape(own.group(2)))
                 i += 1
                 continue
             in_header = False
@@ -126,7 +134,7 @@ def main():
             block = []
             while i < len(lines) and OWN_LINE.match(lines[i]):
                 m = OWN_LINE.match(lines[i])
-                block.append(f"{m.group(1)}/// {m.group(2)}")
+                block.append(f"{m.group(1)}/// {escape(m.group(2))}")
                 i += 1
             if i < len(lines) and not lines[i].strip():
                 # Followed by a blank line: a section comment, documenting nothing.
@@ -151,7 +159,7 @@ def main():
             continue
         trailing = TRAILING.match(line)
         if trailing and '"' not in trailing.group(1):
-            out.append(f"{trailing.group(1)}///< {trailing.group(2)}")
+            out.append(f"{trailing.group(1)}///< {escape(trailing.group(2))}")
         else:
             out.append(line)
         i += 1
