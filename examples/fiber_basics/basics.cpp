@@ -45,10 +45,11 @@ private:
 // A fiber that may move between threads must not keep a thread's identity
 // across a suspension point: the compiler may compute the address of a
 // thread_local, or std::this_thread::get_id(), once per function and reuse it
-// after the fiber has moved. Ask in a function it cannot see into.
-[[gnu::noipa]] std::thread::id current_thread() {
+// after the fiber has moved. Ask through a pointer it cannot see through.
+std::thread::id thread_id_now() {
     return std::this_thread::get_id();
 }
+std::thread::id (*volatile const current_thread)() = &thread_id_now;
 // [thread_identity]
 
 int main() {

@@ -34,7 +34,7 @@ sensor const* find_sensor(char const* name) {
 // The bug: no check for an unknown sensor. (Built without the undefined
 // behaviour sanitizer's check, so that the processor raises the fault the
 // example is about in every build.)
-[[gnu::no_sanitize_undefined, gnu::noinline]] double average(sensor const* s) {
+__attribute__((no_sanitize("undefined"), noinline)) double average(sensor const* s) {
     double const* r = s->readings;
     return (r[0] + r[1] + r[2]) / 3;
 }
