@@ -5,6 +5,10 @@ set(QUILL_DOCS_HEADERS
   context/fcontext.hpp
   context/stack_context.hpp
   context/stack_traits.hpp
+  filesystem/codecvt_error_category.hpp
+  filesystem/operations.hpp
+  filesystem/path_traits.hpp
+  filesystem/portability.hpp
   function.hpp
   linked_version.hpp
   program_monitor/prg_exec_monitor.hpp
