@@ -1,7 +1,7 @@
 # The public headers of the API reference (relative to include/quill): those
 # whose every public entity is documented. The rest are to follow.
 set(QUILL_DOCS_HEADERS
-  context/all.hpp
+  context.hpp
   context/fcontext.hpp
   context/stack_context.hpp
   context/stack_traits.hpp

@@ -1,2 +1,0 @@
-// Stand-in for the umbrella header until it is on main (removed then).
-#include <quill/fiber/all.hpp>
