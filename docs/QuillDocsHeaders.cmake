@@ -5,6 +5,26 @@ set(QUILL_DOCS_HEADERS
   context/fcontext.hpp
   context/stack_context.hpp
   context/stack_traits.hpp
+  fiber.hpp
+  fiber/algo/algorithm.hpp
+  fiber/algo/algorithm_with_properties.hpp
+  fiber/algo/round_robin.hpp
+  fiber/algo/shared_work.hpp
+  fiber/algo/work_stealing.hpp
+  fiber/barrier.hpp
+  fiber/condition_variable.hpp
+  fiber/exceptions.hpp
+  fiber/fixedsize_stack.hpp
+  fiber/fss.hpp
+  fiber/future_category.hpp
+  fiber/mutex.hpp
+  fiber/operations.hpp
+  fiber/properties.hpp
+  fiber/recursive_mutex.hpp
+  fiber/recursive_timed_mutex.hpp
+  fiber/scheduler.hpp
+  fiber/timed_mutex.hpp
+  fiber/waker.hpp
   filesystem/codecvt_error_category.hpp
   filesystem/operations.hpp
   filesystem/path_traits.hpp

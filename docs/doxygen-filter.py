@@ -11,7 +11,8 @@ plain // comments; this turns them into Doxygen comments on the fly.
 - Lint directives (NOLINT) are dropped.
 - Copy and move constructors and assignments, and deleted or defaulted
   special members, are left out of the reference: they mean what they mean
-  for every class, and a class's comment says when copying is special.
+  for every class, and a class's comment says when copying is special. So are
+  specialisations of std templates (std::is_error_code_enum and the like).
 """
 import re
 import sys
@@ -26,6 +27,8 @@ SPECIAL = re.compile(
     r"|(\w+)\s*\(\s*(?:\1\s+const\s*&|const\s+\1\s*&|\1\s*&&)\s*\w*\s*\)"
     r"|[\w:<>]+\s*&\s*operator=\s*\(\s*(?:[\w<>:]+\s+const\s*&|const\s+[\w<>:]+\s*&|[\w<>:]+\s*&&)\s*\w*\s*\))"
 )
+STD_SPECIALISATION = re.compile(r"^\s*template\s*<>\s*$")
+STD_SCOPE = re.compile(r"^\s*(?:struct|class)\s+std::")
 DELETED_OR_DEFAULT = re.compile(r"=\s*(?:delete|default)\s*;\s*(?://.*)?$")
 
 
@@ -150,8 +153,9 @@ def main():
             out.append("/// @}")
             i = end + 1
             continue
-        if is_special(line):
-            end = declaration_end(lines, i)
+        if is_special(line) or (STD_SPECIALISATION.match(line) and i + 1 < len(lines)
+                                and STD_SCOPE.match(lines[i + 1])):
+            end = declaration_end(lines, i if is_special(line) else i + 1)
             out.append("/// \\cond special_members")
             out.extend([line] + lines[i + 1:end + 1])
             out.append("/// \\endcond")

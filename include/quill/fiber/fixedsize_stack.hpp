@@ -13,13 +13,17 @@
 
 namespace quill::fibers {
 
+// Stacks of one size (128 KiB by default); the default stack of a fiber.
 class fixedsize_stack {
 public:
+    // Stacks of stack_traits::default_size(), or of `size` bytes.
     fixedsize_stack() noexcept : m_size(quill::context::stack_traits::default_size()) {}
     explicit fixedsize_stack(std::size_t size) noexcept : m_size(size) {}
 
-    std::size_t size() const noexcept { return m_size; }
+    std::size_t size() const noexcept { return m_size; } // the size of each stack
 
+    // A stack, from the thread's cache or from malloc; std::bad_alloc when
+    // there is no memory.
     quill::context::stack_context allocate() const {
         void* block = detail::take_cached_stack(m_size);
         if (!block)
@@ -32,6 +36,7 @@ public:
         return stack;
     }
 
+    // Gives a stack back (to the thread's cache while there is room).
     void deallocate(quill::context::stack_context const& stack) const noexcept {
         void* block = static_cast<char*>(stack.sp) - stack.size;
         if (!detail::cache_stack(block, stack.size))
