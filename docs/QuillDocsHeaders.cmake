@@ -32,6 +32,12 @@ set(QUILL_DOCS_HEADERS
   function.hpp
   linked_version.hpp
   program_monitor/prg_exec_monitor.hpp
+  runtime/argument.hpp
+  runtime/cla/parser.hpp
+  runtime/env/fetch.hpp
+  runtime/errors.hpp
+  runtime/parameter.hpp
+  runtime/rtti.hpp
   test/debug.hpp
   test/framework.hpp
   test/output/compiler_log_formatter.hpp
