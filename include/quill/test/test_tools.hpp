@@ -270,8 +270,8 @@
 #define QUILL_REQUIRE_EXCEPTION(S, E, P)                                                           \
     QUILL_TT_EXCEPTION(tl_require, #S " throws " #E " accepted by " #P, S, E, P)
 
-// One comparison (a == b, a < b, ...); a failure prints both sides. A
-// second argument is a message.
+// One expression, usually a comparison (a == b, a < b, ...); a failure
+// prints the values of both sides.
 #define QUILL_TEST_WARN(...) QUILL_TT_BUILT(tl_warn, #__VA_ARGS__, __VA_ARGS__)
 #define QUILL_TEST(...) QUILL_TT_BUILT(tl_check, #__VA_ARGS__, __VA_ARGS__)
 #define QUILL_TEST_REQUIRE(...) QUILL_TT_BUILT(tl_require, #__VA_ARGS__, __VA_ARGS__)
