@@ -11,8 +11,8 @@ namespace ut = quill::unit_test;
 // A fixture is any default-constructible class. Its constructor and
 // destructor run around each test case; setup() and teardown() run too, right
 // after the constructor and right before the destructor, when the class has
-// them as public member functions callable without arguments. They are found
-// at compile time: a misspelt one (setUp) is simply never called.
+// them (public or protected, without arguments). They are found by name at
+// compile time: a misspelt one (setUp) is simply never called.
 struct inventory {
     inventory() { items = {"bolt", "nut"}; }
     void setup() { items.push_back("washer"); }
