@@ -25,6 +25,7 @@ set(QUILL_DOCS_HEADERS
   fiber/scheduler.hpp
   fiber/timed_mutex.hpp
   fiber/waker.hpp
+  filesystem.hpp
   filesystem/codecvt_error_category.hpp
   filesystem/operations.hpp
   filesystem/path_traits.hpp
@@ -41,15 +42,18 @@ set(QUILL_DOCS_HEADERS
   test/debug.hpp
   test/framework.hpp
   test/output/compiler_log_formatter.hpp
+  test/output/junit_log_formatter.hpp
   test/output/plain_report_formatter.hpp
   test/output/xml_log_formatter.hpp
   test/output/xml_report_formatter.hpp
+  test/progress_monitor.hpp
   test/results_collector.hpp
   test/results_reporter.hpp
   test/test_tools.hpp
   test/tools/assertion_result.hpp
   test/tools/output_test_stream.hpp
   test/tree/auto_registration.hpp
+  test/tree/decorator.hpp
   test/tree/observer.hpp
   test/tree/test_unit.hpp
   test/tree/test_unit_filter.hpp
@@ -61,6 +65,7 @@ set(QUILL_DOCS_HEADERS
   test/unit_test_main.hpp
   test/unit_test_module.hpp
   test/unit_test_monitor.hpp
+  test/unit_test_parameters.hpp
   test/utils/setcolor.hpp
   utils/basic_cstring.hpp
   version.hpp
