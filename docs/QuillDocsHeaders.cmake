@@ -13,6 +13,7 @@ set(QUILL_DOCS_HEADERS
   fiber/algo/work_stealing.hpp
   fiber/barrier.hpp
   fiber/condition_variable.hpp
+  fiber/context.hpp
   fiber/exceptions.hpp
   fiber/fixedsize_stack.hpp
   fiber/fss.hpp
