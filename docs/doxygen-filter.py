@@ -92,25 +92,33 @@ def is_special(line):
     return bool(DELETED_OR_DEFAULT.search(line)) or bool(SPECIAL.match(line))
 
 
+def plain_step(lines, i, out):
+    """Copies the declaration line at `i` (a special member or std
+    specialisation hidden, a trailing comment made a Doxygen one) and returns
+    the index of the next line to look at."""
+    line = re.sub(r"\s*// NOLINT.*$", "", lines[i])
+    std_specialisation = (STD_SPECIALISATION.match(line) and i + 1 < len(lines)
+                          and STD_SCOPE.match(lines[i + 1]))
+    if is_special(line) or std_specialisation:
+        end = declaration_end(lines, i + 1 if std_specialisation else i)
+        out.append("/// \\cond special_members")
+        out.extend([line] + lines[i + 1:end + 1])
+        out.append("/// \\endcond")
+        return end + 1
+    trailing = TRAILING.match(line)
+    if trailing and '"' not in trailing.group(1):
+        out.append(f"{trailing.group(1)}///< {escape(trailing.group(2))}")
+    else:
+        out.append(line)
+    return i + 1
+
+
 def filter_plain(lines):
-    """Trailing comments and special members inside a member group."""
+    """The declarations of a member group."""
     out = []
     i = 0
     while i < len(lines):
-        line = re.sub(r"\s*// NOLINT.*$", "", lines[i])
-        if is_special(line):
-            end = declaration_end(lines, i)
-            out.append("/// \\cond special_members")
-            out.extend([line] + lines[i + 1:end + 1])
-            out.append("/// \\endcond")
-            i = end + 1
-            continue
-        trailing = TRAILING.match(line)
-        if trailing and '"' not in trailing.group(1):
-            out.append(f"{trailing.group(1)}///< {escape(trailing.group(2))}")
-        else:
-            out.append(line)
-        i += 1
+        i = plain_step(lines, i, out)
     return out
 
 
@@ -121,10 +129,7 @@ def main():
     in_header = True
     i = 0
     while i < len(lines):
-        line = lines[i]
-        if "NOLINT" in line:
-            line = re.sub(r"\s*// NOLINT.*$", "", line)
-        own = OWN_LINE.match(line)
+        own = OWN_LINE.match(lines[i])
         if in_header:
             if own:
                 prefix = "/// \\file\n/// " if not out else "/// "
@@ -153,20 +158,7 @@ def main():
             out.append("/// @}")
             i = end + 1
             continue
-        if is_special(line) or (STD_SPECIALISATION.match(line) and i + 1 < len(lines)
-                                and STD_SCOPE.match(lines[i + 1])):
-            end = declaration_end(lines, i if is_special(line) else i + 1)
-            out.append("/// \\cond special_members")
-            out.extend([line] + lines[i + 1:end + 1])
-            out.append("/// \\endcond")
-            i = end + 1
-            continue
-        trailing = TRAILING.match(line)
-        if trailing and '"' not in trailing.group(1):
-            out.append(f"{trailing.group(1)}///< {escape(trailing.group(2))}")
-        else:
-            out.append(line)
-        i += 1
+        i = plain_step(lines, i, out)
     sys.stdout.write("\n".join(out))
 
 
