@@ -70,40 +70,21 @@ struct invoice {
     int total_cents;
 };
 
-// Keeps a helper thread serving fibers until the pipeline is done.
-class thread_pool_end {
-public:
-    void wait() {
-        std::unique_lock<qf::mutex> lock(m_mutex);
-        m_done_cv.wait(lock, [this] { return m_done; });
-    }
-    void finish() {
-        std::lock_guard<qf::mutex> lock(m_mutex);
-        m_done = true;
-        m_done_cv.notify_all();
-    }
-
-private:
-    qf::mutex m_mutex;
-    qf::condition_variable m_done_cv;
-    bool m_done = false;
-};
-
 int main() {
     constexpr int order_count = 12;
     constexpr int pricer_count = 3;
 
     // [threads]
     // Every thread that is to run fibers of the pipeline installs shared_work;
-    // the helpers then wait, fiber-aware, so their schedulers keep picking
-    // ready fibers from the shared queue.
+    // the helpers then wait, fiber-aware, until the channel `done` is closed,
+    // so their schedulers keep picking ready fibers from the shared queue.
     qf::use_scheduling_algorithm<qf::algo::shared_work>();
-    thread_pool_end end;
+    channel<int> done(1);
     std::vector<std::thread> helpers;
     for (int i = 0; i < 2; ++i)
-        helpers.emplace_back([&end] {
+        helpers.emplace_back([&done] {
             qf::use_scheduling_algorithm<qf::algo::shared_work>();
-            end.wait();
+            done.pop(); // nothing is ever pushed: returns once `done` is closed
         });
     // [threads]
 
@@ -139,7 +120,7 @@ int main() {
     collector.join();
     // [launch]
 
-    end.finish();
+    done.close();
     for (std::thread& t : helpers)
         t.join();
 
