@@ -55,6 +55,7 @@ set(QUILL_DOCS_HEADERS
   test/tools/output_test_stream.hpp
   test/tree/auto_registration.hpp
   test/tree/decorator.hpp
+  test/tree/fixture_access.hpp
   test/tree/observer.hpp
   test/tree/test_unit.hpp
   test/tree/test_unit_filter.hpp
