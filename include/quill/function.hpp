@@ -13,14 +13,17 @@
 
 namespace quill {
 
+// What calling an empty function throws (wrapped in wrapexcept).
 class QUILL_SYMBOL_VISIBLE bad_function_call : public std::runtime_error {
 public:
+    // The text "call to empty quill::function".
     bad_function_call() : std::runtime_error("call to empty quill::function") {}
 };
 
 template <class Signature>
 class function;
 
+// A callable taking Args and returning R; copies copy the target.
 template <class R, class... Args>
 class function<R(Args...)> {
     static constexpr std::size_t inline_size = 3 * sizeof(void*);
@@ -29,9 +32,9 @@ class function<R(Args...)> {
     };
 
     template <class F>
-    static constexpr bool fits_inline = sizeof(F) <= inline_size &&
-                                        alignof(F) <= alignof(std::max_align_t) &&
-                                        std::is_nothrow_move_constructible_v<F>;
+    static constexpr bool fits_inline =
+        sizeof(F) <= inline_size &&
+        alignof(F) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<F>;
 
     // What the erased target can do; one static table per target type.
     struct operations {
@@ -73,8 +76,9 @@ class function<R(Args...)> {
     };
 
 public:
-    using result_type = R;
+    using result_type = R; // what a call returns
 
+    // An empty function.
     function() noexcept = default;
     function(std::nullptr_t) noexcept {} // NOLINT(google-explicit-constructor)
 
@@ -125,12 +129,14 @@ public:
         }
         return *this;
     }
+    // Drops the target.
     function& operator=(std::nullptr_t) noexcept {
         reset();
         return *this;
     }
     ~function() { reset(); }
 
+    // Exchanges the targets.
     void swap(function& other) noexcept {
         if (this == &other)
             return;
@@ -139,8 +145,8 @@ public:
         *this = std::move(tmp);
     }
 
-    bool empty() const noexcept { return m_ops == nullptr; }
-    explicit operator bool() const noexcept { return m_ops != nullptr; }
+    bool empty() const noexcept { return m_ops == nullptr; }             // no target
+    explicit operator bool() const noexcept { return m_ops != nullptr; } // a target
 
     // Calls the target; an empty function throws wrapexcept<bad_function_call>.
     R operator()(Args... args) const {
@@ -149,7 +155,7 @@ public:
         return m_ops->invoke(m_storage, std::forward<Args>(args)...);
     }
 
-    void clear() noexcept { reset(); }
+    void clear() noexcept { reset(); } // drops the target
 
 private:
     void reset() noexcept {

@@ -6,6 +6,7 @@
 #include <quill/detail/config.hpp>
 
 extern "C" {
+// The version string ("0.1.0") of each library as it was built.
 QUILL_TEST_DECL char const* quill_unit_test_framework_version(void);
 QUILL_PRG_EXEC_MONITOR_DECL char const* quill_prg_exec_monitor_version(void);
 QUILL_FILESYSTEM_DECL char const* quill_filesystem_version(void);

@@ -22,13 +22,14 @@ extern "C" {
 
 // A suspended context, or zero for none.
 typedef void* fcontext_handle;
+// The name the switching functions use for a handle.
 typedef fcontext_handle fcontext_t;
 
 // What a resumed context receives: who suspended to resume it, and the value
 // it passed along.
 typedef struct fcontext_transfer {
-    fcontext_t from;
-    void* data;
+    fcontext_t from; // the context that suspended; resume it to go back
+    void* data;      // the value it passed along
 } fcontext_transfer;
 
 // The function a new context runs when it is first resumed. It must never

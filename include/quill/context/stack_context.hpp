@@ -9,10 +9,12 @@
 
 namespace quill::context {
 
+// A stack handed to make_fcontext: its usable size and its top.
 struct stack_context {
-    std::size_t size;
-    void* sp;
+    std::size_t size; // usable bytes below sp
+    void* sp;         // the highest address, where the stack starts
 
+    // Size 0 and a null top: no stack.
     QUILL_CONTEXT_DECL stack_context() noexcept;
     stack_context(stack_context const&) noexcept = default;
     stack_context(stack_context&&) noexcept = default;

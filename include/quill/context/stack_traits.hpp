@@ -9,6 +9,7 @@
 
 namespace quill::context {
 
+// The stack sizes of the system and of the library, all static.
 struct stack_traits {
     // Always true: stacks are caller-supplied memory, not a fixed resource.
     QUILL_CONTEXT_DECL static bool is_unbounded() noexcept;

@@ -11,6 +11,7 @@
 
 namespace quill::fibers {
 
+// Lets `count` fibers wait for each other, again and again.
 class QUILL_FIBERS_DECL barrier {
 public:
     // fiber_error (invalid_argument) for a zero count.
@@ -18,6 +19,8 @@ public:
     barrier(barrier const&) = delete;
     barrier& operator=(barrier const&) = delete;
 
+    // Waits until `count` fibers have called wait(); true in exactly one of
+    // them per cycle.
     bool wait();
 
 private:

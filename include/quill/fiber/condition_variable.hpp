@@ -21,6 +21,7 @@
 
 namespace quill::fibers {
 
+// A condition variable for any lockable type; waiting suspends the fiber only.
 class QUILL_FIBERS_DECL condition_variable_any {
 public:
     condition_variable_any() noexcept = default;
@@ -28,9 +29,12 @@ public:
     condition_variable_any& operator=(condition_variable_any const&) = delete;
     ~condition_variable_any();
 
+    // Wakes one waiting fiber, or all of them.
     void notify_one() noexcept;
     void notify_all() noexcept;
 
+    // Unlocks `lt`, waits for a notification, locks `lt` again; the second
+    // form waits until `pred()` holds.
     template <class LockType>
     void wait(LockType& lt) {
         context* active = context::active();
@@ -45,6 +49,8 @@ public:
             wait(lt);
     }
 
+    // The same with a deadline: timeout when it passed first. The predicate
+    // forms return the predicate's last value.
     template <class LockType, class Clock, class Duration>
     std::cv_status wait_until(LockType& lt,
                               std::chrono::time_point<Clock, Duration> const& deadline) {
@@ -64,6 +70,7 @@ public:
                 return pred();
         return true;
     }
+    // The same with a duration from now.
     template <class LockType, class Rep, class Period>
     std::cv_status wait_for(LockType& lt, std::chrono::duration<Rep, Period> const& duration) {
         return wait_until(lt, detail::after(duration));
@@ -88,6 +95,8 @@ private:
     wait_queue m_waiters;
 };
 
+// A condition variable for std::unique_lock<fibers::mutex>; waiting suspends
+// the fiber only. Fibers of any thread may wait and notify.
 class QUILL_FIBERS_DECL condition_variable {
 public:
     condition_variable() noexcept = default;
@@ -95,11 +104,13 @@ public:
     condition_variable& operator=(condition_variable const&) = delete;
     ~condition_variable();
 
+    // Wakes one waiting fiber, or all of them.
     void notify_one() noexcept;
     void notify_all() noexcept;
 
-    // std::system_error (operation_not_permitted) if `lt` does not hold its
-    // mutex.
+    // Unlocks `lt`, waits for a notification, locks `lt` again; the second
+    // form waits until `pred()` holds. std::system_error
+    // (operation_not_permitted) if `lt` does not hold its mutex.
     void wait(std::unique_lock<mutex>& lt);
     template <class Pred>
     void wait(std::unique_lock<mutex>& lt, Pred pred) {
@@ -107,6 +118,8 @@ public:
             wait(lt);
     }
 
+    // The same with a deadline: timeout when it passed first. The predicate
+    // forms return the predicate's last value.
     template <class Clock, class Duration>
     std::cv_status wait_until(std::unique_lock<mutex>& lt,
                               std::chrono::time_point<Clock, Duration> const& deadline) {
@@ -121,6 +134,7 @@ public:
                 return pred();
         return true;
     }
+    // The same with a duration from now.
     template <class Rep, class Period>
     std::cv_status wait_for(std::unique_lock<mutex>& lt,
                             std::chrono::duration<Rep, Period> const& duration) {

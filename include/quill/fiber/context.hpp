@@ -39,12 +39,17 @@ namespace quill::fibers {
 class scheduler;
 class fiber_properties;
 
+// How a new fiber starts: at once (the launcher is made ready), or made ready
+// while the launcher goes on (the default).
 enum class launch : std::uint32_t { immediate = 0, queued = 1 };
 
+// The control block of one fiber (see the file's comment). Programs meet it
+// through fiber::id and in custom algorithms, which queue contexts.
 class QUILL_FIBERS_DECL context {
 public:
-    using time_point = std::chrono::steady_clock::time_point;
+    using time_point = std::chrono::steady_clock::time_point; // deadlines
 
+    // Which kind of context this is; thread_bound ones never move.
     enum type : std::uint32_t {
         worker_context = 1,
         main_context = 2,
@@ -52,15 +57,19 @@ public:
         thread_bound = main_context | dispatcher_context
     };
 
+    // A fiber's identity: comparable, printable, and the same for the whole
+    // life of the fiber.
     class id {
     public:
-        id() noexcept = default;
-        explicit id(context const* ctx) noexcept : m_ctx(ctx) {}
-        explicit operator bool() const noexcept { return m_ctx != nullptr; }
+        id() noexcept = default;                                             // no fiber
+        explicit id(context const* ctx) noexcept : m_ctx(ctx) {}             // the fiber of `ctx`
+        explicit operator bool() const noexcept { return m_ctx != nullptr; } // names a fiber
         friend auto operator<=>(id const&, id const&) noexcept = default;
         friend bool operator==(id const&, id const&) noexcept = default;
+        // The id as a number.
         std::uintptr_t value() const noexcept { return reinterpret_cast<std::uintptr_t>(m_ctx); }
 
+        // Writes the id as an address.
         template <class CharT, class Traits>
         friend std::basic_ostream<CharT, Traits>& operator<<(std::basic_ostream<CharT, Traits>& os,
                                                              id const& i) {
@@ -71,6 +80,7 @@ public:
         context const* m_ctx = nullptr;
     };
 
+    // A context with `initial_count` references, of kind `t`.
     context(std::uint64_t initial_count, type t, launch policy) noexcept;
     context(context const&) = delete;
     context& operator=(context const&) = delete;
@@ -79,16 +89,17 @@ public:
     // The thread's running context; the first call on a thread sets up the
     // thread's main context, scheduler and dispatcher.
     static context* active();
-    static void reset_active() noexcept;
+    static void reset_active() noexcept; // forgets the thread's active context
 
-    id get_id() const noexcept { return id(this); }
-    scheduler* get_scheduler() const noexcept { return m_scheduler; }
-    bool is_resumable() const noexcept { return static_cast<bool>(m_continuation); }
-    bool is_context(type t) const noexcept { return (m_type & t) != 0; }
-    launch get_policy() const noexcept { return m_policy; }
-    fiber_properties* get_properties() const noexcept { return m_properties; }
-    void set_properties(fiber_properties* props) noexcept;
+    id get_id() const noexcept { return id(this); }                   // its fiber's id
+    scheduler* get_scheduler() const noexcept { return m_scheduler; } // the scheduler it belongs to
+    bool is_resumable() const noexcept { return static_cast<bool>(m_continuation); } // suspended
+    bool is_context(type t) const noexcept { return (m_type & t) != 0; }             // of kind `t`
+    launch get_policy() const noexcept { return m_policy; } // how it was launched
+    fiber_properties* get_properties() const noexcept { return m_properties; } // null: none
+    void set_properties(fiber_properties* props) noexcept;                     // takes ownership
 
+    // A ticket for the next wake-up of this context.
     waker create_waker() noexcept {
         return {this, m_waker_epoch.fetch_add(1, std::memory_order_acq_rel) + 1};
     }
@@ -107,28 +118,40 @@ public:
     // hands over.
     quill::context::fiber suspend_with_cc();
 
+    // The running context (this one) waits until made ready (releasing `lk`
+    // once it is suspended).
     void suspend();
     void suspend(std::unique_lock<detail::spinlock_ttas>& lk);
+    // The running fiber waits until this one has ended.
     void join();
+    // The running context (this one) lets the other ready fibers run.
     void yield();
+    // Ends this context's fiber and switches away for good.
     quill::context::fiber terminate();
+    // The running context (this one) sleeps until the deadline or a wake-up
+    // (through `w`, releasing `lk`); true when woken before the deadline.
     bool wait_until(time_point const& deadline);
     bool wait_until(time_point const& deadline, std::unique_lock<detail::spinlock_ttas>& lk,
                     waker&& w);
     // Makes `ctx` ready on its own scheduler, from whichever thread.
     void schedule(context* ctx) noexcept;
+    // Moves the worker `ctx` to this context's scheduler, or off its own.
     void attach(context* ctx) noexcept;
     void detach() noexcept;
 
+    // The fiber-specific value under `key`, and setting it (fiber_specific_ptr).
     void* get_fss_data(void const* key) const;
     void set_fss_data(void const* key, detail::intrusive_ptr<detail::fss_cleanup_function> cleanup,
                       void* data, bool cleanup_existing);
 
+    // Whether it is in the scheduler's list of workers, a ready queue, another
+    // thread's remote-ready queue, the sleep queue or the terminated queue.
     bool worker_is_linked() const noexcept { return m_worker_hook.is_linked(); }
     bool ready_is_linked() const noexcept { return m_ready_hook.is_linked(); }
     bool remote_ready_is_linked() const noexcept { return m_remote_ready_hook != nullptr; }
     bool sleep_is_linked() const noexcept { return m_sleep_hook.is_linked(); }
     bool terminated_is_linked() const noexcept { return m_terminated_hook != nullptr; }
+    // Takes it out of the worker list, a ready queue or the sleep queue.
     void worker_unlink() noexcept { m_worker_hook.unlink(); }
     void ready_unlink() noexcept { m_ready_hook.unlink(); }
     void sleep_unlink() noexcept {
@@ -136,6 +159,7 @@ public:
             detail::ordered_tree::erase(&m_sleep_hook);
     }
 
+    // Contexts are held by intrusive reference counts.
     friend void intrusive_ptr_add_ref(context* ctx) noexcept {
         ctx->m_use_count.fetch_add(1, std::memory_order_relaxed);
     }
@@ -144,17 +168,22 @@ public:
             release_last_(ctx);
     }
 
-    // Hook access for the queues that hold contexts.
+    // Hook access for the queues that hold contexts: from a context to its
+    // hook, and back.
     struct ready_traits {
-        static detail::list_hook* hook(context* c) noexcept { return &c->m_ready_hook; }
-        static context* owner(detail::list_hook* h) noexcept;
+        static detail::list_hook* hook(context* c) noexcept { return &c->m_ready_hook; } // the hook
+        static context* owner(detail::list_hook* h) noexcept; // its context
     };
+    // The same for the worker list.
     struct worker_traits {
+        // The hook, and its context.
         static detail::list_hook* hook(context* c) noexcept { return &c->m_worker_hook; }
         static context* owner(detail::list_hook* h) noexcept;
     };
+    // The same for the sleep queue.
     struct sleep_traits {
-        static detail::tree_hook* hook(context* c) noexcept { return &c->m_sleep_hook; }
+        static detail::tree_hook* hook(context* c) noexcept { return &c->m_sleep_hook; } // the hook
+        // Its context.
         static context* owner(detail::tree_hook* h) noexcept;
         static context const* owner(detail::tree_hook const* h) noexcept;
     };
@@ -223,14 +252,14 @@ inline context const* context::sleep_traits::owner(detail::tree_hook const* h) n
 // The thread's own context: it is never switched to a new stack.
 class QUILL_FIBERS_DECL main_context final : public context {
 public:
-    main_context() noexcept;
+    main_context() noexcept; // the calling thread's
     ~main_context() override;
 };
 
 // The context of the scheduler's dispatch loop, on a stack of its own.
 class QUILL_FIBERS_DECL dispatcher_context final : public context {
 public:
-    dispatcher_context() noexcept;
+    dispatcher_context() noexcept; // of the calling thread's scheduler
     ~dispatcher_context() override;
 };
 

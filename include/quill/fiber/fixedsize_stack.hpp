@@ -14,13 +14,17 @@
 
 namespace quill::fibers {
 
+// Stacks of one size (128 KiB by default); the default stack of a fiber.
 class fixedsize_stack {
 public:
+    // Stacks of stack_traits::default_size(), or of `size` bytes.
     fixedsize_stack() noexcept : m_size(quill::context::stack_traits::default_size()) {}
     explicit fixedsize_stack(std::size_t size) noexcept : m_size(size) {}
 
-    std::size_t size() const noexcept { return m_size; }
+    std::size_t size() const noexcept { return m_size; } // the size of each stack
 
+    // A stack, from the thread's cache or from malloc; std::bad_alloc when
+    // there is no memory.
     quill::context::stack_context allocate() const {
         quill::context::stack_context stack = detail::take_cached_stack(m_size, &release_);
         if (stack.sp)
@@ -33,6 +37,7 @@ public:
         return stack;
     }
 
+    // Gives a stack back (to the thread's cache while there is room).
     void deallocate(quill::context::stack_context const& stack) const noexcept {
         if (!detail::cache_stack(stack, &release_))
             release_(stack);

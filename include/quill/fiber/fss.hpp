@@ -10,11 +10,13 @@
 
 namespace quill::fibers {
 
+// One T* per fiber (see the file's comment).
 template <class T>
 class fiber_specific_ptr {
 public:
-    using element_type = T;
+    using element_type = T; // what it points to
 
+    // Values are deleted when their fiber ends.
     fiber_specific_ptr() : m_cleanup(new default_cleanup()) {}
     // `fn` cleans up instead of delete; null: values are never cleaned up.
     explicit fiber_specific_ptr(void (*fn)(T*))
@@ -30,9 +32,10 @@ public:
     fiber_specific_ptr(fiber_specific_ptr const&) = delete;
     fiber_specific_ptr& operator=(fiber_specific_ptr const&) = delete;
 
+    // The calling fiber's value (null: none yet).
     T* get() const { return static_cast<T*>(context::active()->get_fss_data(this)); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return get(); } // the calling fiber's value
+    T& operator*() const { return *get(); } // the calling fiber's value
 
     // Gives up the calling fiber's value without cleaning it up.
     T* release() {

@@ -8,6 +8,7 @@
 
 namespace quill::fibers {
 
+// The errors of a future and its promise.
 enum class future_errc {
     broken_promise = 1,
     future_already_retrieved,
@@ -15,8 +16,9 @@ enum class future_errc {
     no_state
 };
 
-QUILL_FIBERS_DECL std::error_category const& future_category() noexcept;
+QUILL_FIBERS_DECL std::error_category const& future_category() noexcept; // their category
 
+// A future_errc as an error code or condition of future_category.
 inline std::error_code make_error_code(future_errc e) noexcept {
     return {static_cast<int>(e), future_category()};
 }

@@ -11,6 +11,7 @@ namespace quill::fibers {
 
 class condition_variable;
 
+// A mutex between fibers (of any threads): waiting suspends the fiber only.
 class QUILL_FIBERS_DECL mutex {
 public:
     mutex() noexcept = default;

@@ -47,6 +47,7 @@ to_steady(std::chrono::time_point<Clock, Duration> const& tp) {
 
 namespace this_fiber {
 
+// The running fiber's id; it stays the same wherever the fiber runs.
 inline fiber::id get_id() {
     return context::active()->get_id();
 }
@@ -56,6 +57,7 @@ inline void yield() {
     context::active()->yield();
 }
 
+// Suspends the running fiber (not the thread) until the deadline.
 template <class Clock, class Duration>
 void sleep_until(std::chrono::time_point<Clock, Duration> const& deadline) {
     auto const steady_deadline = detail::to_steady(deadline);
@@ -64,6 +66,7 @@ void sleep_until(std::chrono::time_point<Clock, Duration> const& deadline) {
         active->wait_until(steady_deadline);
 }
 
+// Suspends the running fiber for at least `duration`.
 template <class Rep, class Period>
 void sleep_for(std::chrono::duration<Rep, Period> const& duration) {
     sleep_until(detail::after(duration));
@@ -96,6 +99,7 @@ void use_scheduling_algorithm(Args&&... args) {
         detail::intrusive_ptr<algo::algorithm>(new Algo(std::forward<Args>(args)...)));
 }
 
+// Whether the calling thread has fibers ready to run.
 inline bool has_ready_fibers() {
     return context::active()->get_scheduler()->has_ready_fibers();
 }

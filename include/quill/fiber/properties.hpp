@@ -13,13 +13,17 @@ namespace algo {
 class algorithm;
 }
 
+// The base of the per-fiber properties a properties-aware algorithm reads
+// (see algo::algorithm_with_properties); derive and add the properties.
 class QUILL_SYMBOL_VISIBLE fiber_properties {
 public:
+    // The properties of the fiber `ctx`.
     explicit fiber_properties(context* ctx) noexcept : m_ctx(ctx) {}
     fiber_properties(fiber_properties const&) noexcept = default;
     fiber_properties& operator=(fiber_properties const&) noexcept = default;
     QUILL_FIBERS_DECL virtual ~fiber_properties();
 
+    // The algorithm to tell of changes (set by the algorithm).
     void set_algorithm(algo::algorithm* algo) noexcept { m_algo = algo; }
 
 protected:

@@ -8,6 +8,7 @@
 
 namespace quill::fibers {
 
+// A mutex its holder may lock again; it is free after as many unlocks.
 class QUILL_FIBERS_DECL recursive_mutex {
 public:
     recursive_mutex() noexcept = default;
@@ -15,9 +16,9 @@ public:
     recursive_mutex& operator=(recursive_mutex const&) = delete;
     ~recursive_mutex();
 
-    void lock();
-    bool try_lock();
-    void unlock();
+    void lock();     // waits for the mutex
+    bool try_lock(); // takes it if it is free
+    void unlock();   // lets it go
 
 private:
     detail::recursive_mutex_core m_core;

@@ -7,6 +7,7 @@
 
 namespace quill::fibers {
 
+// A recursive mutex with try_lock_for and try_lock_until.
 class QUILL_FIBERS_DECL recursive_timed_mutex
     : public detail::timed_lock_waits<recursive_timed_mutex> {
 public:
@@ -15,9 +16,9 @@ public:
     recursive_timed_mutex& operator=(recursive_timed_mutex const&) = delete;
     ~recursive_timed_mutex();
 
-    void lock();
-    bool try_lock();
-    void unlock();
+    void lock();     // waits for the mutex
+    bool try_lock(); // takes it if it is free
+    void unlock();   // lets it go
 
 private:
     friend class detail::timed_lock_waits<recursive_timed_mutex>;

@@ -21,26 +21,37 @@
 
 namespace quill::fibers {
 
+// One per thread: runs the thread's fibers with its algorithm, keeps the
+// sleeping ones and takes fibers made ready by other threads. Programs reach
+// it through this_fiber and use_scheduling_algorithm; the members below are
+// for the library's own contexts and for custom algorithms.
 class QUILL_FIBERS_DECL scheduler {
 public:
-    using time_point = std::chrono::steady_clock::time_point;
+    using time_point = std::chrono::steady_clock::time_point; // deadlines
 
-    scheduler();
+    scheduler(); // with round_robin
     scheduler(scheduler const&) = delete;
     scheduler& operator=(scheduler const&) = delete;
     // Runs the attached workers to completion, then releases the dispatcher.
     virtual ~scheduler();
 
+    // Takes on the thread's main context, its dispatcher, or a new worker
+    // fiber; a worker that moves to another thread is detached first.
     void attach_main_context(context* main) noexcept;
     void attach_dispatcher_context(detail::intrusive_ptr<context> dispatcher) noexcept;
     void attach_worker_context(context* ctx) noexcept;
     void detach_worker_context(context* ctx) noexcept;
 
+    // Makes `ctx` ready: from this thread, or from another one (through the
+    // remote-ready queue, waking this thread if it sleeps).
     void schedule(context* ctx) noexcept;
     void schedule_from_remote(context* ctx) noexcept;
 
+    // The dispatcher's loop; returns when the scheduler shuts down.
     quill::context::fiber dispatch();
+    // Ends the fiber `ctx` (its lock held) and switches to the next one.
     quill::context::fiber terminate(std::unique_lock<detail::spinlock_ttas>& lk, context* ctx);
+    // Lets the other ready fibers run, `ctx` being ready again.
     // Inline: every frame live across a switch costs a mispredicted return.
     void yield(context* ctx) {
         context* next = m_algo->pick_next();
@@ -56,9 +67,14 @@ public:
         if (next != ctx)
             next->resume();
     }
+    // Suspends `ctx` until the deadline or until woken (the second form wakes
+    // through `w` and releases `lk` once suspended); true when woken before
+    // the deadline.
     bool wait_until(context* ctx, time_point const& deadline);
     bool wait_until(context* ctx, time_point const& deadline,
                     std::unique_lock<detail::spinlock_ttas>& lk, waker&& w);
+    // Suspends the running fiber until something makes it ready (releasing
+    // `lk` once suspended).
     void suspend() { pick_past_idle_dispatcher_()->resume(); }
     void suspend(std::unique_lock<detail::spinlock_ttas>& lk) {
         pick_past_idle_dispatcher_()->resume(lk);
@@ -72,7 +88,9 @@ public:
     }
     bool is_requeueing() const noexcept { return m_requeueing; }
 
+    // Whether the algorithm holds ready fibers.
     bool has_ready_fibers() const noexcept;
+    // Installs a new algorithm; the ready fibers move to it.
     void set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept;
 
 private:

@@ -7,6 +7,7 @@
 
 namespace quill::fibers {
 
+// A mutex whose waits may end at a deadline (try_lock_for, try_lock_until).
 class QUILL_FIBERS_DECL timed_mutex : public detail::timed_lock_waits<timed_mutex> {
 public:
     timed_mutex() noexcept = default;
@@ -14,9 +15,9 @@ public:
     timed_mutex& operator=(timed_mutex const&) = delete;
     ~timed_mutex();
 
-    void lock();
-    bool try_lock();
-    void unlock();
+    void lock();     // waits for the mutex
+    bool try_lock(); // takes it if it is free
+    void unlock();   // lets it go
 
 private:
     friend class detail::timed_lock_waits<timed_mutex>;

@@ -24,9 +24,12 @@ namespace quill::fibers {
 
 class context;
 
+// A ticket to wake one suspension of a fiber: of all copies of a ticket only
+// the first wake() counts, and none after the fiber has been resumed.
 class QUILL_FIBERS_DECL waker {
 public:
-    waker() noexcept = default;
+    waker() noexcept = default; // wakes nothing
+    // The ticket of `ctx` for its suspension number `epoch`.
     waker(context* ctx, std::uint64_t epoch) noexcept : m_ctx(ctx), m_epoch(epoch) {}
 
     // Makes the fiber ready if this ticket is still current; true if it was.
@@ -37,9 +40,10 @@ private:
     std::uint64_t m_epoch = 0;
 };
 
+// A waker that a wait_queue can link in (it lives on the waiting fiber's stack).
 class QUILL_FIBERS_DECL waker_with_hook : public waker {
 public:
-    explicit waker_with_hook(waker&& w) noexcept : waker(std::move(w)) {}
+    explicit waker_with_hook(waker&& w) noexcept : waker(std::move(w)) {} // takes the ticket
     waker_with_hook(waker_with_hook const& other) noexcept : waker(other) {}
     waker_with_hook(waker_with_hook&& other) noexcept : waker(std::move(other)) {}
     waker_with_hook& operator=(waker_with_hook const& other) noexcept {
@@ -51,6 +55,7 @@ public:
         return *this;
     }
 
+    // Whether it is in a wait queue.
     bool is_linked() const noexcept { return m_next != nullptr && m_next != this; }
 
 private:
@@ -58,11 +63,13 @@ private:
     waker_with_hook* m_next = nullptr;
 };
 
+// The fibers waiting for something (a mutex, a condition), first come first
+// woken; guarded by a spinlock of its owner.
 class QUILL_FIBERS_DECL wait_queue {
 public:
-    using time_point = std::chrono::steady_clock::time_point;
+    using time_point = std::chrono::steady_clock::time_point; // deadlines
 
-    wait_queue() noexcept { m_first = m_last = sentinel_(); }
+    wait_queue() noexcept { m_first = m_last = sentinel_(); } // empty
     wait_queue(wait_queue&& other) noexcept;
     wait_queue& operator=(wait_queue&& other) noexcept;
     ~wait_queue();
@@ -76,8 +83,8 @@ public:
                                 time_point const& deadline);
     // Wakes the first waiter whose ticket is still current.
     void notify_one() noexcept;
-    void notify_all() noexcept;
-    bool empty() const noexcept;
+    void notify_all() noexcept;  // wakes every waiter
+    bool empty() const noexcept; // no waiter
 
 private:
     // The queue is its own sentinel: the last entry links back to it.

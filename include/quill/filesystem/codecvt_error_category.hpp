@@ -8,6 +8,7 @@
 
 namespace quill::filesystem {
 
+// The category object (one for the process).
 QUILL_FILESYSTEM_DECL system::error_category const& codecvt_error_category() noexcept;
 
 } // namespace quill::filesystem

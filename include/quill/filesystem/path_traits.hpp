@@ -14,7 +14,7 @@ class directory_entry;
 
 namespace quill::filesystem::path_traits {
 
-using codecvt_type = std::codecvt<wchar_t, char, std::mbstate_t>;
+using codecvt_type = std::codecvt<wchar_t, char, std::mbstate_t>; // converts paths' text
 
 // Appends the conversion of [from, from_end) to `to` (from_end null: up to the
 // terminating NUL). Throws system_error in the codecvt category when the facet

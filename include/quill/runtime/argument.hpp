@@ -13,24 +13,29 @@
 
 namespace quill::runtime {
 
+// The value of one parameter, of some type.
 class argument {
 public:
     virtual ~argument() = default;
 
-    rtti::id_t const p_value_type;
+    rtti::id_t const p_value_type; // the value's type
 
 protected:
+    // An argument holding a value of that type.
     explicit argument(rtti::id_t value_type) : p_value_type(value_type) {}
 };
 
+// The value of one parameter, of type T.
 template <class T>
 class typed_argument final : public argument {
 public:
-    explicit typed_argument(T value) : argument(rtti::type_id<T>()), p_value(std::move(value)) {}
+    explicit typed_argument(T value)
+        : argument(rtti::type_id<T>()), p_value(std::move(value)) {} // holds `value`
 
-    T p_value;
+    T p_value; // the value
 };
 
+// The values of the parameters given, by parameter name.
 class arguments_store {
     // Shorter names first, then by characters. The keys are owned copies, so
     // a caller may name an argument with a temporary text.
@@ -41,13 +46,17 @@ class arguments_store {
     using storage = std::map<std::string, std::shared_ptr<argument>, name_order>;
 
 public:
+    // Whether the parameter has a value.
     bool has(cstring name) const { return m_arguments.find(name) != m_arguments.end(); }
 
+    // Its value as a T: access_to_missing_argument when it has none,
+    // arg_type_mismatch when it is not a T.
     template <class T>
     T const& get(cstring name) const {
         return const_cast<arguments_store*>(this)->get<T>(name);
     }
 
+    // The same, to change it.
     template <class T>
     T& get(cstring name) {
         auto found = m_arguments.find(name);
@@ -61,6 +70,7 @@ public:
         return static_cast<typed_argument<T>&>(arg).p_value;
     }
 
+    // Gives the parameter this value, replacing any other.
     template <class T>
     void set(cstring name, T value) {
         auto arg = std::make_shared<typed_argument<T>>(std::move(value));
@@ -71,9 +81,9 @@ public:
             found->second = std::move(arg);
     }
 
-    std::size_t size() const noexcept { return m_arguments.size(); }
-    bool empty() const noexcept { return m_arguments.empty(); }
-    void clear() noexcept { m_arguments.clear(); }
+    std::size_t size() const noexcept { return m_arguments.size(); } // the number of values
+    bool empty() const noexcept { return m_arguments.empty(); }      // no values
+    void clear() noexcept { m_arguments.clear(); }                   // drops every value
 
 private:
     storage m_arguments;

@@ -24,39 +24,49 @@ namespace quill::runtime {
 // One command-line identifier of a parameter. An empty value separator means
 // that the value is the next command-line token.
 struct cla_id {
-    std::string m_prefix;
-    std::string m_tag;
-    std::string m_value_separator;
-    bool m_negatable = false;
+    std::string m_prefix;          // "--", "-", ...
+    std::string m_tag;             // the identifier after the prefix
+    std::string m_value_separator; // "=", " " or empty
+    bool m_negatable = false;      // has a "no_" form
 };
 
 // Identifiers with this prefix find a parameter by its name (help and usage
 // lookups) and are never shown.
 inline constexpr char hidden_prefix[] = "////";
 
+// Called with the value text each time the parameter is given.
 using callback_type = function<void(cstring)>;
 
+// What every parameter has: a name, texts for help, an environment variable,
+// command-line identifiers, and how to store a value.
 class QUILL_TEST_DECL basic_param {
 public:
     virtual ~basic_param();
 
+    // A copy of the same dynamic type.
     virtual std::shared_ptr<basic_param> clone() const = 0;
     // Interprets `value` and stores the argument under the parameter's name.
     virtual void store_value(cstring value, bool negative_form, arguments_store& store) const = 0;
+    // Stores the default when the parameter was not given.
     virtual void store_default(arguments_store& store) const = 0;
 
+    // The parameter's line of --usage, its --help text, one identifier as
+    // shown there, and the hint for its value ("<boolean value>").
     virtual void write_usage(std::ostream& os, cstring negation_prefix, bool use_color) const;
     virtual void write_help(std::ostream& os, cstring negation_prefix, bool use_color) const;
     virtual void write_identifier(std::ostream& os, cstring tag, cstring negation_prefix,
                                   bool use_color) const;
     virtual void write_value_hint(std::ostream& os) const;
 
+    // Accepts the parameter as prefix + tag, its value after the separator;
+    // invalid_cla_id for a malformed one.
     void add_identifier(cstring prefix, cstring tag, cstring value_separator) {
         add_cla_id(prefix, tag, value_separator, false, true);
     }
 
-    std::vector<cla_id> const& cla_ids() const noexcept { return m_cla_ids; }
+    std::vector<cla_id> const& cla_ids() const noexcept { return m_cla_ids; } // its identifiers
 
+    // Setters for the fields below; each returns the parameter.
     basic_param& set_value_hint(std::string hint) {
         p_value_hint = std::move(hint);
         return *this;
@@ -70,22 +80,24 @@ public:
         return *this;
     }
 
-    std::string p_name;
-    std::string p_description;
-    std::string p_help;
-    std::string p_env_var;
-    std::string p_value_hint;
-    bool p_optional = true;
-    bool p_repeatable = false;
-    bool p_has_optional_value = false;
-    bool p_has_default_value = false;
-    callback_type p_callback;
+    std::string p_name;                // the key of its argument
+    std::string p_description;         // one line for --help
+    std::string p_help;                // the text of --help=name
+    std::string p_env_var;             // the environment variable, or empty
+    std::string p_value_hint;          // how --usage names the value
+    bool p_optional = true;            // false: missing_req_arg when not given
+    bool p_repeatable = false;         // may be given more than once
+    bool p_has_optional_value = false; // may be given without a value
+    bool p_has_default_value = false;  // has a value when not given
+    callback_type p_callback;          // called for each value given
 
 protected:
+    // A parameter with no identifiers yet.
     basic_param(std::string name, std::string description, std::string env_var, std::string help);
     basic_param(basic_param const&) = default;
     basic_param& operator=(basic_param const&) = default;
 
+    // add_identifier, with a negatable form and the separator check chosen.
     void add_cla_id(cstring prefix, cstring tag, cstring value_separator, bool negatable,
                     bool check_separator);
 
@@ -96,6 +108,7 @@ private:
 // A boolean flag; it may appear without a value (true) and in negative form.
 class QUILL_TEST_DECL option : public basic_param {
 public:
+    // A flag, false unless given (or the default given).
     option(std::string name, std::string description);
     option(std::string name, std::string description, std::string env_var, std::string help);
     option(std::string name, std::string description, std::string env_var, bool default_value,
@@ -108,6 +121,7 @@ public:
                           bool use_color) const override;
     void write_value_hint(std::ostream& os) const override;
 
+    // As for every parameter; a negatable flag also accepts prefix + "no_" + tag.
     void add_identifier(cstring prefix, cstring tag, cstring value_separator,
                         bool negatable = false) {
         add_cla_id(prefix, tag, value_separator, negatable, false);
@@ -121,6 +135,7 @@ private:
     bool m_default_value = false;
 };
 
+// Whether a parameter takes one value or collects several.
 enum class args_amount { single = 0, repeatable = 2 };
 
 namespace detail {
@@ -148,8 +163,10 @@ class parameter : public basic_param {
     static_assert(!repeatable || std::is_same_v<T, std::string>, "only text parameters repeat");
 
 public:
+    // Turns a value's text into a T; format_error when it cannot.
     using interpreter = function<T(cstring name, cstring value)>;
 
+    // A parameter with no identifiers yet; numbers are read with >>.
     parameter(std::string name, std::string description, std::string env_var = std::string(),
               std::string help = std::string())
         : basic_param(std::move(name), std::move(description), std::move(env_var),
@@ -162,6 +179,8 @@ public:
             m_interpreter = &detail::interpret_number<T>;
     }
 
+    // The value when the parameter is given without one (not for
+    // repeatable parameters: invalid_param_spec).
     parameter& set_optional_value(T value) {
         if (repeatable)
             throw invalid_param_spec(p_name)
@@ -170,16 +189,18 @@ public:
         p_has_optional_value = true;
         return *this;
     }
+    // The value when the parameter is not given.
     parameter& set_default_value(T value) {
         m_default_value = std::move(value);
         p_has_default_value = true;
         return *this;
     }
 
-    std::shared_ptr<basic_param> clone() const override {
+    std::shared_ptr<basic_param> clone() const override { // a copy
         return std::make_shared<parameter>(*this);
     }
 
+    // Stores the value (appends it, for a repeatable parameter).
     void store_value(cstring value, bool, arguments_store& store) const override {
         if constexpr (repeatable) {
             if (store.has(p_name))
@@ -193,6 +214,7 @@ public:
         }
     }
 
+    // Stores the default (an empty list, for a repeatable parameter).
     void store_default(arguments_store& store) const override {
         if constexpr (repeatable)
             store.set(p_name, std::vector<std::string>());
@@ -201,9 +223,9 @@ public:
     }
 
 protected:
-    interpreter m_interpreter;
-    T m_optional_value{};
-    T m_default_value{};
+    interpreter m_interpreter; // text to value
+    T m_optional_value{};      // see set_optional_value
+    T m_default_value{};       // see set_default_value
 };
 
 // A parameter whose values are enumerators named by a table (several names
@@ -213,6 +235,7 @@ class enum_parameter : public parameter<E, args_amount::single, true> {
     using base = parameter<E, args_amount::single, true>;
 
 public:
+    // The names and their values from a list: {{"no", report_no}, ...}.
     enum_parameter(std::string name, std::string description, std::string env_var, std::string help,
                    std::initializer_list<std::pair<cstring, E>> values)
         : enum_parameter(std::move(name), std::move(description), std::move(env_var),
@@ -257,14 +280,14 @@ private:
 // The parameters of a program, by name in plain character order.
 class QUILL_TEST_DECL parameters_store {
 public:
-    using storage = std::map<std::string, std::shared_ptr<basic_param>>;
+    using storage = std::map<std::string, std::shared_ptr<basic_param>>; // by name
 
-    // Keeps a copy; a name may be added once.
+    // Keeps a copy; a name may be added once (duplicate_param).
     void add(basic_param const& param);
 
-    std::shared_ptr<basic_param> find(cstring name) const;
-    bool empty() const noexcept { return m_parameters.empty(); }
-    storage const& all() const noexcept { return m_parameters; }
+    std::shared_ptr<basic_param> find(cstring name) const;       // by name, or null
+    bool empty() const noexcept { return m_parameters.empty(); } // no parameters
+    storage const& all() const noexcept { return m_parameters; } // every parameter
 
 private:
     storage m_parameters;

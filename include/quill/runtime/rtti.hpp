@@ -18,7 +18,7 @@ enum report_level : int;
 
 namespace quill::runtime::rtti {
 
-using id_t = std::uintptr_t;
+using id_t = std::uintptr_t; // a type's identity
 
 namespace rtti_detail {
 
@@ -59,6 +59,7 @@ struct rttid_holder<unit_test::report_level> : kept_holder<kept_type::report_lev
 
 } // namespace rtti_detail
 
+// The identity of T, equal across the libraries and the module.
 template <class T>
 id_t type_id() noexcept {
     return rtti_detail::rttid_holder<T>::inst();

@@ -14,11 +14,12 @@ namespace quill::debug {
 // What a debugger starter set with set_debugger is told about the process to
 // attach to (only where the platform lets the caller choose the debugger).
 struct dbg_startup_info {
-    long pid = 0;
-    bool break_after_attach = false;
-    cstring debugger;
+    long pid = 0;                    // the process to attach to
+    bool break_after_attach = false; // stop in the debugger once attached
+    cstring debugger;                // the id given to set_debugger
 };
 
+// Starts a debugger for the process described.
 using dbg_starter = function<void(dbg_startup_info const&)>;
 
 // True when a debugger watches the process.

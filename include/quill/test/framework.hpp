@@ -22,40 +22,57 @@ class global_fixture;
 
 namespace framework {
 
+// The test tree or the configuration is wrong ("Test setup error: ...").
 struct QUILL_SYMBOL_VISIBLE setup_error : std::runtime_error {
-    explicit setup_error(cstring message) : std::runtime_error(message.str()) {}
+    explicit setup_error(cstring message) : std::runtime_error(message.str()) {} // with this text
 };
 
+// The framework itself failed ("Quill.Test framework internal error: ...").
 struct QUILL_SYMBOL_VISIBLE internal_error : std::runtime_error {
-    explicit internal_error(cstring message) : std::runtime_error(message.str()) {}
+    explicit internal_error(cstring message)
+        : std::runtime_error(message.str()) {} // with this text
 };
 
 // Ends the module at once with this result code (help, version, bad input).
 struct QUILL_SYMBOL_VISIBLE nothing_to_test {
-    explicit nothing_to_test(int code) noexcept : result_code(code) {}
-    int result_code;
+    explicit nothing_to_test(int code) noexcept : result_code(code) {} // ends with `code`
+    int result_code;                                                   // the module's result
 };
 
-// Lifecycle.
+// Reads the configuration from argc/argv and the environment, sets up the
+// log, the report and the observers, then calls init_func.
 QUILL_TEST_DECL void init(bool (*init_func)(), int argc, char** argv);
+// Applies the decorators, orders siblings by their dependencies and decides
+// what is enabled by default; the tree is complete afterwards.
 QUILL_TEST_DECL void finalize_setup_phase(unit_id root = invalid_unit_id);
+// Runs the unit (by default the master suite) with the run filters applied.
+// Called during a run with `continue_test` true, the subtree runs as part of
+// that run, without start and finish notifications of its own.
 QUILL_TEST_DECL void run(unit_id id = invalid_unit_id, bool continue_test = true);
 QUILL_TEST_DECL void run(test_unit const* tu, bool continue_test = true);
+// Releases the sinks, the global fixtures and the observers.
 QUILL_TEST_DECL void shutdown();
+// Forgets the whole test tree.
 QUILL_TEST_DECL void clear();
+// Whether a run is going on.
 QUILL_TEST_DECL bool test_in_progress();
 
-// The tree.
+// The root of the tree, named by QUILL_TEST_MODULE.
 QUILL_TEST_DECL master_test_suite_t& master_test_suite();
+// The suite that QUILL_AUTO_TEST_CASE adds to; with `ts`, opens it
+// (push_or_pop true) or closes the innermost (false).
 QUILL_TEST_DECL test_suite& current_auto_test_suite(test_suite* ts = nullptr,
                                                     bool push_or_pop = true);
+// Gives the unit an id and takes ownership of it.
 QUILL_TEST_DECL void register_test_unit(test_case* tc);
 QUILL_TEST_DECL void register_test_unit(test_suite* ts);
+// Forgets the unit (its destructor calls this).
 QUILL_TEST_DECL void deregister_test_unit(test_unit* tu);
 // Throws internal_error "Invalid test unit type" when the unit is not of a
 // kind in `t`, or when no unit has that id.
 QUILL_TEST_DECL test_unit& get(unit_id id, test_unit_type t);
 
+// The unit of that id as a test_case or a test_suite.
 template <class UnitType>
 UnitType& get(unit_id id) {
     if constexpr (std::is_same_v<UnitType, test_case>)
@@ -64,32 +81,40 @@ UnitType& get(unit_id id) {
         return static_cast<UnitType&>(get(id, type_suite));
 }
 
+// A fixture set up before the run and torn down after it (QUILL_GLOBAL_FIXTURE).
 QUILL_TEST_DECL void register_global_fixture(global_fixture& f);
 QUILL_TEST_DECL void deregister_global_fixture(global_fixture& f);
 
 // The unit whose fixtures or body run now (the run's root during the run's
 // start and finish notifications).
 QUILL_TEST_DECL test_unit const& current_test_unit();
+// The running test case, and its id.
 QUILL_TEST_DECL test_case const& current_test_case();
 QUILL_TEST_DECL unit_id current_test_case_id();
 
-// Observers and what is forwarded to them.
+// Adds an observer to the run's notifications; the framework keeps a
+// reference, not a copy. Registering twice is registering once.
 QUILL_TEST_DECL void register_observer(test_observer& to);
+// Removes it (nothing happens if it is not registered).
 QUILL_TEST_DECL void deregister_observer(test_observer& to);
+// Pass an event on to every observer, in ascending priority.
 QUILL_TEST_DECL void assertion_result(unit_test::assertion_result ar);
 QUILL_TEST_DECL void exception_caught(execution_exception const& ex);
 QUILL_TEST_DECL void test_unit_aborted(test_unit const& tu);
 QUILL_TEST_DECL void test_aborted();
 
-// Context texts attached to the log entries of assertions.
+// Attaches a context text to the log entries of the following assertions;
+// sticky ones stay until cleared, the others go with the next assertion.
+// Returns the text's id.
 QUILL_TEST_DECL int add_context(lazy_ostream const& context_descr, bool sticky);
-// -1: every entry that is not sticky.
+// Removes one context text; -1: every one that is not sticky.
 QUILL_TEST_DECL void clear_context(int context_id = -1);
 
+// Walks the context texts in force, oldest first.
 class QUILL_TEST_DECL context_generator {
 public:
-    context_generator() noexcept = default;
-    bool is_empty() const;
+    context_generator() noexcept = default; // from the first text
+    bool is_empty() const;                  // no context texts at all
     // The next text, or an empty one after the last.
     cstring next() const;
 
@@ -97,7 +122,7 @@ private:
     mutable unsigned m_curr_context = 0;
 };
 
-QUILL_TEST_DECL context_generator get_context();
+QUILL_TEST_DECL context_generator get_context(); // the context texts in force
 
 namespace impl {
 

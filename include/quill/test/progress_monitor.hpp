@@ -11,9 +11,10 @@
 namespace quill {
 namespace unit_test {
 
+// The progress bar of --show_progress (observer priority 4).
 class QUILL_TEST_DECL progress_monitor_t : public test_observer {
 public:
-    static progress_monitor_t& instance();
+    static progress_monitor_t& instance(); // the process's progress monitor
 
     progress_monitor_t(progress_monitor_t const&) = delete;
     progress_monitor_t& operator=(progress_monitor_t const&) = delete;

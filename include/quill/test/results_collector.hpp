@@ -12,45 +12,52 @@
 namespace quill::unit_test {
 
 // Process result codes of a test module.
-inline constexpr int code_success = 0;
-inline constexpr int code_exception_failure = 200;
-inline constexpr int code_test_failure = 201;
+inline constexpr int code_success = 0;             // everything passed
+inline constexpr int code_exception_failure = 200; // nothing could be tested
+inline constexpr int code_test_failure = 201;      // a test failed
 
+// The record of one test unit; a suite's record sums its subtree.
 class QUILL_TEST_DECL test_results {
 public:
-    test_results() noexcept = default;
+    test_results() noexcept = default; // all zero
 
+    // Not skipped, aborted or timed out, no failed or timed-out test case,
+    // and no more failed assertions than expected.
     bool passed() const noexcept;
-    bool aborted() const noexcept { return is_aborted; }
-    bool skipped() const noexcept { return is_skipped; }
-    bool timed_out() const noexcept { return is_timed_out; }
+    bool aborted() const noexcept { return is_aborted; }     // see is_aborted
+    bool skipped() const noexcept { return is_skipped; }     // see is_skipped
+    bool timed_out() const noexcept { return is_timed_out; } // see is_timed_out
+    // code_success when passed(); code_test_failure when skipped, timed out or
+    // with more failed assertions than expected; otherwise (an abort or failed
+    // cases within the allowance) code_exception_failure.
     int result_code() const noexcept;
 
     // Adds every counter but expected_failures; the flags stay.
     test_results& operator+=(test_results const& other) noexcept;
-    void clear() noexcept { *this = test_results(); }
+    void clear() noexcept { *this = test_results(); } // back to all zero
 
-    std::uint32_t test_suites = 0;
-    std::uint32_t assertions_passed = 0;
-    std::uint32_t assertions_failed = 0;
-    std::uint32_t warnings_failed = 0;
-    std::uint32_t expected_failures = 0;
-    std::uint32_t test_cases_passed = 0;
-    std::uint32_t test_cases_passed_with_warnings = 0;
-    std::uint32_t test_cases_failed = 0;
-    std::uint32_t test_cases_skipped = 0;
-    std::uint32_t test_cases_aborted = 0;
-    std::uint32_t test_cases_timed_out = 0;
-    std::uint32_t test_suites_timed_out = 0;
-    std::uint32_t duration_microseconds = 0;
-    bool is_aborted = false;
-    bool is_skipped = false;
-    bool is_timed_out = false;
+    std::uint32_t test_suites = 0;                     // suites below this unit
+    std::uint32_t assertions_passed = 0;               // passed assertions
+    std::uint32_t assertions_failed = 0;               // failed CHECK and REQUIRE assertions
+    std::uint32_t warnings_failed = 0;                 // failed WARN assertions
+    std::uint32_t expected_failures = 0;               // failures the unit's decorator allows
+    std::uint32_t test_cases_passed = 0;               // cases below that passed
+    std::uint32_t test_cases_passed_with_warnings = 0; // ... with failed warnings
+    std::uint32_t test_cases_failed = 0;               // cases that failed
+    std::uint32_t test_cases_skipped = 0;              // cases that did not run
+    std::uint32_t test_cases_aborted = 0;              // cases ended by a fatal failure
+    std::uint32_t test_cases_timed_out = 0;            // cases over their time limit
+    std::uint32_t test_suites_timed_out = 0;           // suites over their time limit
+    std::uint32_t duration_microseconds = 0;           // the unit's running time
+    bool is_aborted = false;                           // ended by a fatal failure
+    bool is_skipped = false;                           // did not run
+    bool is_timed_out = false;                         // ran over its time limit
 };
 
+// The observer that fills a record per unit during a run (priority 3).
 class QUILL_TEST_DECL results_collector_t : public test_observer {
 public:
-    static results_collector_t& instance();
+    static results_collector_t& instance(); // the process's collector
 
     // A unit without a record gets a zeroed one.
     test_results const& results(unit_id id) const;

@@ -169,45 +169,59 @@
     } while (false)
 
 // ---- the checks, per tool level ----------------------------------------------
+//
+// Each family has three levels: QUILL_WARN_* (a warning; the test case still
+// passes), QUILL_CHECK_* (a failure; the case goes on) and QUILL_REQUIRE_* (a
+// failure that ends the case).
 
+// The condition holds; a failure prints the condition's text.
 #define QUILL_WARN(...) QUILL_TT_PREDICATE(tl_warn, #__VA_ARGS__, __VA_ARGS__)
 #define QUILL_CHECK(...) QUILL_TT_PREDICATE(tl_check, #__VA_ARGS__, __VA_ARGS__)
 #define QUILL_REQUIRE(...) QUILL_TT_PREDICATE(tl_require, #__VA_ARGS__, __VA_ARGS__)
 
+// The condition P holds; a failure prints the message M (streamed: "x is " << x).
 #define QUILL_WARN_MESSAGE(P, M) QUILL_TT_MESSAGE(tl_warn, P, M)
 #define QUILL_CHECK_MESSAGE(P, M) QUILL_TT_MESSAGE(tl_check, P, M)
 #define QUILL_REQUIRE_MESSAGE(P, M) QUILL_TT_MESSAGE(tl_require, P, M)
 
+// L == R; a failure prints both values: [L != R].
 #define QUILL_WARN_EQUAL(L, R) QUILL_TT_COMPARE(tl_warn, ct_equal, equal_impl_frwd, #L, L, #R, R)
 #define QUILL_CHECK_EQUAL(L, R) QUILL_TT_COMPARE(tl_check, ct_equal, equal_impl_frwd, #L, L, #R, R)
 #define QUILL_REQUIRE_EQUAL(L, R)                                                                  \
     QUILL_TT_COMPARE(tl_require, ct_equal, equal_impl_frwd, #L, L, #R, R)
 
+// L != R, printing both values on failure.
 #define QUILL_WARN_NE(L, R) QUILL_TT_COMPARE(tl_warn, ct_not_equal, ne_impl, #L, L, #R, R)
 #define QUILL_CHECK_NE(L, R) QUILL_TT_COMPARE(tl_check, ct_not_equal, ne_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_NE(L, R) QUILL_TT_COMPARE(tl_require, ct_not_equal, ne_impl, #L, L, #R, R)
 
+// L < R, printing both values on failure.
 #define QUILL_WARN_LT(L, R) QUILL_TT_COMPARE(tl_warn, ct_less, lt_impl, #L, L, #R, R)
 #define QUILL_CHECK_LT(L, R) QUILL_TT_COMPARE(tl_check, ct_less, lt_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_LT(L, R) QUILL_TT_COMPARE(tl_require, ct_less, lt_impl, #L, L, #R, R)
 
+// L <= R, printing both values on failure.
 #define QUILL_WARN_LE(L, R) QUILL_TT_COMPARE(tl_warn, ct_less_equal, le_impl, #L, L, #R, R)
 #define QUILL_CHECK_LE(L, R) QUILL_TT_COMPARE(tl_check, ct_less_equal, le_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_LE(L, R) QUILL_TT_COMPARE(tl_require, ct_less_equal, le_impl, #L, L, #R, R)
 
+// L > R, printing both values on failure.
 #define QUILL_WARN_GT(L, R) QUILL_TT_COMPARE(tl_warn, ct_greater, gt_impl, #L, L, #R, R)
 #define QUILL_CHECK_GT(L, R) QUILL_TT_COMPARE(tl_check, ct_greater, gt_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_GT(L, R) QUILL_TT_COMPARE(tl_require, ct_greater, gt_impl, #L, L, #R, R)
 
+// L >= R, printing both values on failure.
 #define QUILL_WARN_GE(L, R) QUILL_TT_COMPARE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R)
 #define QUILL_CHECK_GE(L, R) QUILL_TT_COMPARE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_GE(L, R) QUILL_TT_COMPARE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R)
 
+// L and R differ by at most T percent (of either value).
 #define QUILL_WARN_CLOSE(L, R, T) QUILL_TT_CLOSE(tl_warn, ct_close_percent, #L, L, #R, R, #T, T)
 #define QUILL_CHECK_CLOSE(L, R, T) QUILL_TT_CLOSE(tl_check, ct_close_percent, #L, L, #R, R, #T, T)
 #define QUILL_REQUIRE_CLOSE(L, R, T)                                                               \
     QUILL_TT_CLOSE(tl_require, ct_close_percent, #L, L, #R, R, #T, T)
 
+// L and R differ by at most the fraction T (of either value).
 #define QUILL_WARN_CLOSE_FRACTION(L, R, T)                                                         \
     QUILL_TT_CLOSE(tl_warn, ct_close_fraction, #L, L, #R, R, #T, T)
 #define QUILL_CHECK_CLOSE_FRACTION(L, R, T)                                                        \
@@ -215,18 +229,22 @@
 #define QUILL_REQUIRE_CLOSE_FRACTION(L, R, T)                                                      \
     QUILL_TT_CLOSE(tl_require, ct_close_fraction, #L, L, #R, R, #T, T)
 
+// |V| is at most T.
 #define QUILL_WARN_SMALL(V, T) QUILL_TT_SMALL(tl_warn, #V, V, #T, T)
 #define QUILL_CHECK_SMALL(V, T) QUILL_TT_SMALL(tl_check, #V, V, #T, T)
 #define QUILL_REQUIRE_SMALL(V, T) QUILL_TT_SMALL(tl_require, #V, V, #T, T)
 
+// L and R have the same bits; a failure names the positions that differ.
 #define QUILL_WARN_BITWISE_EQUAL(L, R) QUILL_TT_BITWISE_EQUAL(tl_warn, #L, L, #R, R)
 #define QUILL_CHECK_BITWISE_EQUAL(L, R) QUILL_TT_BITWISE_EQUAL(tl_check, #L, L, #R, R)
 #define QUILL_REQUIRE_BITWISE_EQUAL(L, R) QUILL_TT_BITWISE_EQUAL(tl_require, #L, L, #R, R)
 
+// P(ARGS...) is true; ARGS in parentheses: QUILL_CHECK_PREDICATE(is_even, (x)).
 #define QUILL_WARN_PREDICATE(P, ARGS) QUILL_TT_PREDICATE_WITH_ARGS(tl_warn, #P, P, ARGS)
 #define QUILL_CHECK_PREDICATE(P, ARGS) QUILL_TT_PREDICATE_WITH_ARGS(tl_check, #P, P, ARGS)
 #define QUILL_REQUIRE_PREDICATE(P, ARGS) QUILL_TT_PREDICATE_WITH_ARGS(tl_require, #P, P, ARGS)
 
+// [LB, LE) and [RB, RE) hold equal elements; a failure names each mismatch.
 #define QUILL_WARN_EQUAL_COLLECTIONS(LB, LE, RB, RE)                                               \
     QUILL_TT_EQUAL_COLLECTIONS(tl_warn, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
 #define QUILL_CHECK_EQUAL_COLLECTIONS(LB, LE, RB, RE)                                              \
@@ -234,14 +252,17 @@
 #define QUILL_REQUIRE_EQUAL_COLLECTIONS(LB, LE, RB, RE)                                            \
     QUILL_TT_EQUAL_COLLECTIONS(tl_require, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
 
+// The statement S throws an exception of type E.
 #define QUILL_WARN_THROW(S, E) QUILL_TT_THROW(tl_warn, #S " throws " #E, S, E)
 #define QUILL_CHECK_THROW(S, E) QUILL_TT_THROW(tl_check, #S " throws " #E, S, E)
 #define QUILL_REQUIRE_THROW(S, E) QUILL_TT_THROW(tl_require, #S " throws " #E, S, E)
 
+// The statement S throws nothing.
 #define QUILL_WARN_NO_THROW(S) QUILL_TT_NO_THROW(tl_warn, #S " does not throw", S)
 #define QUILL_CHECK_NO_THROW(S) QUILL_TT_NO_THROW(tl_check, #S " does not throw", S)
 #define QUILL_REQUIRE_NO_THROW(S) QUILL_TT_NO_THROW(tl_require, #S " does not throw", S)
 
+// S throws an E for which the predicate P(e) is true.
 #define QUILL_WARN_EXCEPTION(S, E, P)                                                              \
     QUILL_TT_EXCEPTION(tl_warn, #S " throws " #E " accepted by " #P, S, E, P)
 #define QUILL_CHECK_EXCEPTION(S, E, P)                                                             \
@@ -249,19 +270,24 @@
 #define QUILL_REQUIRE_EXCEPTION(S, E, P)                                                           \
     QUILL_TT_EXCEPTION(tl_require, #S " throws " #E " accepted by " #P, S, E, P)
 
+// One expression, usually a comparison (a == b, a < b, ...); a failure
+// prints the values of both sides.
 #define QUILL_TEST_WARN(...) QUILL_TT_BUILT(tl_warn, #__VA_ARGS__, __VA_ARGS__)
 #define QUILL_TEST(...) QUILL_TT_BUILT(tl_check, #__VA_ARGS__, __VA_ARGS__)
 #define QUILL_TEST_REQUIRE(...) QUILL_TT_BUILT(tl_require, #__VA_ARGS__, __VA_ARGS__)
 
 // ---- messages, checkpoints and context ----------------------------------------
 
+// Writes M to the log at level message.
 #define QUILL_TEST_MESSAGE(M)                                                                      \
     QUILL_TEST_LOG_ENTRY(::quill::unit_test::level_message) << QUILL_TT_LAZY(M)
 
+// Marks this place with text M; a later crash report names the last checkpoint.
 #define QUILL_TEST_CHECKPOINT(M)                                                                   \
     ::quill::unit_test::unit_test_log_t::instance().set_checkpoint(                                \
         __FILE__, __LINE__, (::quill::test_tools::wrap_stringstream().ref() << M).str())
 
+// Marks this place without a text.
 #define QUILL_TEST_PASSPOINT()                                                                     \
     ::quill::unit_test::unit_test_log_t::instance().set_checkpoint(__FILE__, __LINE__)
 
@@ -275,10 +301,12 @@
 #define QUILL_TEST_INFO(M)                                                                         \
     static_cast<void>(::quill::unit_test::framework::add_context(QUILL_TT_LAZY(M), false))
 
+// Records a failure with message M; the test case goes on.
 #define QUILL_ERROR(M)                                                                             \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(false, QUILL_TT_LAZY(M), __FILE__,         \
                                                         __LINE__, QUILL_TT_DETAIL::tl_check,       \
                                                         QUILL_TT_DETAIL::ct_message))
+// Records a failure with message M and ends the test case.
 #define QUILL_FAIL(M)                                                                              \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(false, QUILL_TT_LAZY(M), __FILE__,         \
                                                         __LINE__, QUILL_TT_DETAIL::tl_require,     \

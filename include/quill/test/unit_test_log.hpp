@@ -25,14 +25,17 @@ namespace unit_test {
 // Entry delimiters.
 namespace log {
 
+// Opens a free-form entry at file(line).
 struct begin {
+    // Where the entry comes from.
     begin(cstring file_name, std::size_t line_num) noexcept
         : m_file_name(file_name), m_line_num(line_num) {}
 
-    cstring m_file_name;
-    std::size_t m_line_num;
+    cstring m_file_name;    // the source file
+    std::size_t m_line_num; // the source line
 };
 
+// Closes the entry.
 struct end {};
 
 } // namespace log
@@ -62,9 +65,11 @@ private:
 
 } // namespace ut_detail
 
+// The log of a run: the observer (priority 2) that passes each event to the
+// formatters of the active loggers.
 class QUILL_TEST_DECL unit_test_log_t : public test_observer {
 public:
-    static unit_test_log_t& instance();
+    static unit_test_log_t& instance(); // the process's log
 
     unit_test_log_t(unit_test_log_t const&) = delete;
     unit_test_log_t& operator=(unit_test_log_t const&) = delete;
@@ -87,34 +92,47 @@ public:
 
     // Configuration. While an entry is being written these change nothing
     // (the threshold setters then return level_invalid).
+    //
+    // The stream of every logger, or of the logger of one format.
     void set_stream(std::ostream& os);
     void set_stream(output_format log_format, std::ostream& os);
+    // The stream of that format's logger, or null.
     std::ostream* get_stream(output_format log_format) const;
 
+    // The least level written, by every logger or by one; returns the
+    // previous level.
     log_level set_threshold_level(log_level lev);
     log_level set_threshold_level(output_format log_format, log_level lev);
 
+    // Turns on the logger of a format besides the active ones.
     void add_format(output_format log_format);
+    // Makes the logger of a format the only active one.
     void set_format(output_format log_format);
 
+    // The formatter of that format's logger, or null.
     unit_test_log_formatter* get_formatter(output_format log_format);
 
-    // The dispatcher takes ownership of the formatter.
+    // A custom formatter (format_custom) as the only logger, with the level
+    // and stream of the logger it replaces, or besides the others. The
+    // dispatcher takes ownership of the formatter; null removes it.
     void set_formatter(unit_test_log_formatter* the_formatter);
     void add_formatter(unit_test_log_formatter* the_formatter);
 
     // Rebuilds the list of active loggers.
     void configure();
 
-    // Entries.
+    // Entries: begin, a level, values, end.
     unit_test_log_t& operator<<(log::begin const& b);
     unit_test_log_t& operator<<(log::end const&);
     unit_test_log_t& operator<<(log_level lev);
     unit_test_log_t& operator<<(cstring value);
     unit_test_log_t& operator<<(lazy_ostream const& value);
 
+    // Sets the level of the entry just begun; the result takes its values and
+    // ends the entry with the statement.
     ut_detail::entry_value_collector operator()(log_level lev);
 
+    // Records the last checkpoint the running test passed.
     void set_checkpoint(cstring file, std::size_t line_num, cstring msg = cstring());
 
 private:
@@ -138,6 +156,7 @@ QUILL_TEST_DECL void release_log_sinks();
 } // namespace unit_test
 } // namespace quill
 
+// Starts a free-form entry of level `ll` here; stream its values into it.
 #define QUILL_TEST_LOG_ENTRY(ll)                                                                   \
     (::quill::unit_test::unit_test_log_t::instance()                                               \
      << ::quill::unit_test::log::begin(__FILE__, __LINE__))(ll)

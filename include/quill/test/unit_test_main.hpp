@@ -11,6 +11,9 @@ namespace quill::unit_test {
 // The module's initialisation function; false fails the setup.
 using init_unit_test_func = bool (*)();
 
+// Configures the framework from argc/argv and the environment, calls
+// init_func, and lists or runs the tree; returns the module's result code
+// (0, 200 or 201) and lets no exception escape.
 QUILL_TEST_DECL int unit_test_main(init_unit_test_func init_func, int argc, char** argv);
 
 } // namespace quill::unit_test

@@ -12,6 +12,8 @@
 
 namespace quill::unit_test {
 
+// The execution monitor that runs the framework's calls, configured from the
+// framework's parameters.
 class QUILL_TEST_DECL unit_test_monitor_t : public execution_monitor {
 public:
     // Best to worst, so that results combine by their minimum.
@@ -24,11 +26,13 @@ public:
         run_fatal = -5
     };
 
-    static unit_test_monitor_t& instance();
+    static unit_test_monitor_t& instance(); // the framework's monitor
 
-    // timeout: microseconds, 0 for none.
+    // Runs func, reports a failure to the framework's observers and returns
+    // its level. timeout: microseconds, 0 for none.
     error_level execute_and_translate(function<void()> const& func, unsigned long timeout = 0);
 
+    // Worse than a time-out: the run stops.
     static bool is_critical_error(error_level e) noexcept { return e < run_timeout; }
 
     unit_test_monitor_t(unit_test_monitor_t const&) = delete;

@@ -57,22 +57,26 @@ QUILL_TEST_DECL void init(int& argc, char** argv);
 // The arguments of the last configuration run.
 QUILL_TEST_DECL runtime::arguments_store const& argument_store();
 
+// The value of a framework parameter ("log_level", "run_test", ...) as a T.
 template <class T>
 T const& get(cstring parameter_name) {
     return argument_store().get<T>(parameter_name);
 }
 
+// Whether the parameter has a value.
 inline bool has(cstring parameter_name) {
     return argument_store().has(parameter_name);
 }
 
-QUILL_TEST_DECL bool save_pattern();
+QUILL_TEST_DECL bool save_pattern(); // --save_pattern: output test streams save
 
 // Where a log or a report goes: "stdout", "stderr" or a file it owns. A file
 // is closed, after the reset action has run, when the holder opens another
 // sink or is destroyed.
 struct QUILL_TEST_DECL stream_holder {
+    // Owns an open file sink and its reset action.
     struct QUILL_TEST_DECL callback_cleaner {
+        // Runs `cleaner_callback` before the file closes.
         explicit callback_cleaner(function<void()> cleaner_callback)
             : m_cleaner_callback(std::move(cleaner_callback)) {}
         callback_cleaner(callback_cleaner const&) = delete;
@@ -80,16 +84,19 @@ struct QUILL_TEST_DECL stream_holder {
         // Closes the file; output that could not be written is reported.
         ~callback_cleaner();
 
-        function<void()> m_cleaner_callback;
-        std::ofstream m_file;
-        std::string m_name;
+        function<void()> m_cleaner_callback; // the reset action
+        std::ofstream m_file;                // the file
+        std::string m_name;                  // its name, for messages
     };
 
+    // Writes to `default_stream` until a sink is opened.
     explicit stream_holder(std::ostream& default_stream = std::cout) : m_stream(&default_stream) {}
 
+    // Switches to "stdout", "stderr" or the file of that name (created anew);
+    // `cleaner_callback` runs before that file is closed.
     void open_sink(cstring stream_name, function<void()> const& cleaner_callback = {});
 
-    std::ostream& current_stream() const { return *m_stream; }
+    std::ostream& current_stream() const { return *m_stream; } // where output goes now
 
     // Whether a sink could not be opened or written in this process; each
     // such loss is reported on the standard error stream when it is found.

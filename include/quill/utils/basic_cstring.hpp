@@ -11,34 +11,41 @@
 
 namespace quill {
 
+// A view of the characters [begin, end) of someone else's text; CharT is
+// `char const` for cstring.
 template <class CharT>
 class basic_cstring {
 public:
+    // The character, its traits and the string type it copies into.
     using value_type = std::remove_const_t<CharT>;
     using traits_type = std::char_traits<value_type>;
     using std_string = std::basic_string<value_type>;
+    // Pointers into the viewed text.
     using pointer = CharT*;
     using iterator = CharT*;
     using const_iterator = CharT*;
     using reference = CharT&;
-    using size_type = std::size_t;
+    using size_type = std::size_t; // a count of characters
 
-    static constexpr size_type npos = static_cast<size_type>(-1);
+    static constexpr size_type npos = static_cast<size_type>(-1); // no position
 
+    // An empty view.
     constexpr basic_cstring() noexcept : m_begin(empty_text()), m_end(m_begin) {}
     // A null pointer gives an empty view.
     constexpr basic_cstring(pointer s) noexcept // NOLINT(google-explicit-constructor)
         : m_begin(s ? s : empty_text()), m_end(s ? s + traits_type::length(s) : m_begin) {}
+    // The `length` characters from `s`, or the range [first, last).
     constexpr basic_cstring(pointer s, size_type length) noexcept
         : m_begin(s ? s : empty_text()), m_end(s ? s + length : m_begin) {}
     constexpr basic_cstring(pointer first, pointer last) noexcept
         : m_begin(first ? first : empty_text()), m_end(first ? last : m_begin) {}
     // Views the string's characters; the string must outlive the view.
-    template <class S, class = std::enable_if_t<std::is_same_v<S, std_string> &&
-                                                std::is_const_v<CharT>>>
+    template <class S,
+              class = std::enable_if_t<std::is_same_v<S, std_string> && std::is_const_v<CharT>>>
     basic_cstring(S const& s) noexcept // NOLINT(google-explicit-constructor)
         : m_begin(s.data()), m_end(s.data() + s.size()) {}
 
+    // The range, its length and its characters.
     constexpr iterator begin() const noexcept { return m_begin; }
     constexpr iterator end() const noexcept { return m_end; }
     constexpr size_type size() const noexcept { return static_cast<size_type>(m_end - m_begin); }
@@ -51,7 +58,8 @@ public:
     constexpr reference front() const noexcept { return *m_begin; }
     constexpr reference back() const noexcept { return *(m_end - 1); }
 
-    constexpr void clear() noexcept { m_begin = m_end = empty_text(); }
+    constexpr void clear() noexcept { m_begin = m_end = empty_text(); } // makes it empty
+    // Views [first, last) instead.
     constexpr basic_cstring& assign(pointer first, pointer last) noexcept {
         m_begin = first;
         m_end = last;
@@ -84,6 +92,7 @@ public:
     }
     constexpr basic_cstring& trim() noexcept { return trim_left().trim_right(); }
 
+    // Up to `count` characters from `pos` (clamped to the view).
     constexpr basic_cstring substr(size_type pos, size_type count = npos) const noexcept {
         if (pos > size())
             pos = size();
@@ -114,7 +123,7 @@ public:
         return suffix.size() <= size() && substr(size() - suffix.size()) == suffix;
     }
 
-    std_string str() const { return std_string(m_begin, m_end); }
+    std_string str() const { return std_string(m_begin, m_end); } // a copy
 
     // Same length and the same characters. Strings and C strings compare
     // through the converting constructors.
@@ -132,8 +141,8 @@ public:
         return traits_type::compare(a.m_begin, b.m_begin, a.size()) < 0;
     }
     template <class Traits>
-    friend std::basic_ostream<value_type, Traits>& operator<<(
-        std::basic_ostream<value_type, Traits>& os, basic_cstring s) {
+    friend std::basic_ostream<value_type, Traits>&
+    operator<<(std::basic_ostream<value_type, Traits>& os, basic_cstring s) {
         return os.write(s.m_begin, static_cast<std::streamsize>(s.size()));
     }
 
@@ -153,8 +162,8 @@ private:
     pointer m_end;
 };
 
-using cstring = basic_cstring<char const>;
-using wcstring = basic_cstring<wchar_t const>;
+using cstring = basic_cstring<char const>;     // a view of narrow text
+using wcstring = basic_cstring<wchar_t const>; // a view of wide text
 
 } // namespace quill
 

@@ -16,9 +16,12 @@ class fiber_properties;
 
 namespace algo {
 
+// A thread's scheduling policy: it keeps the ready fibers and picks the next
+// one to run. Derive from it for a policy of your own and install it with
+// use_scheduling_algorithm.
 class QUILL_FIBERS_DECL algorithm {
 public:
-    using time_point = std::chrono::steady_clock::time_point;
+    using time_point = std::chrono::steady_clock::time_point; // deadlines
 
     algorithm() noexcept = default;
     algorithm(algorithm const&) = delete;
@@ -29,13 +32,14 @@ public:
     virtual void awakened(context* ctx) noexcept = 0;
     // Removes and returns the next context to run, or null.
     virtual context* pick_next() noexcept = 0;
-    virtual bool has_ready_fibers() const noexcept = 0;
+    virtual bool has_ready_fibers() const noexcept = 0; // whether pick_next would give one
     // Nothing is ready: the thread may sleep until `deadline` (the largest
     // time point: no deadline) or until notify().
     virtual void suspend_until(time_point const& deadline) = 0;
     // Wakes a thread sleeping in suspend_until; callable from any thread.
     virtual void notify() = 0;
 
+    // The scheduler holds its algorithm by an intrusive reference count.
     friend void intrusive_ptr_add_ref(algorithm* a) noexcept {
         a->m_use_count.fetch_add(1, std::memory_order_relaxed);
     }
@@ -54,6 +58,8 @@ public:
     // A ready fiber's properties changed.
     virtual void properties_changed(context* ctx, fiber_properties* props) noexcept = 0;
 
+    // The properties a fiber's context holds (null: none yet), and giving it
+    // some (the context owns them).
     static fiber_properties* get_properties(context* ctx) noexcept;
     static void set_properties(context* ctx, fiber_properties* props) noexcept;
 };

@@ -12,12 +12,14 @@
 
 namespace quill::fibers::algo {
 
+// An algorithm whose every fiber has properties of type PROPS (derived from
+// fiber_properties), made when the fiber first becomes ready.
 template <class PROPS>
 class algorithm_with_properties : public algorithm_with_properties_base {
     static_assert(std::is_base_of_v<fiber_properties, PROPS>);
 
 public:
-    using properties_type = PROPS;
+    using properties_type = PROPS; // the properties' type
 
     void awakened(context* ctx) noexcept final {
         fiber_properties* props = get_properties(ctx);
@@ -32,6 +34,7 @@ public:
     // `ctx` has become ready; `props` are its properties.
     virtual void awakened(context* ctx, PROPS& props) noexcept = 0;
 
+    // The fiber's properties.
     PROPS& properties(context* ctx) noexcept { return static_cast<PROPS&>(*get_properties(ctx)); }
 
     void properties_changed(context* ctx, fiber_properties* props) noexcept final {

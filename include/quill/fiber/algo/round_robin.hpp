@@ -12,6 +12,7 @@
 
 namespace quill::fibers::algo {
 
+// First in, first out, on the thread's own queue; an idle thread sleeps.
 class QUILL_FIBERS_DECL round_robin final : public algorithm {
 public:
     round_robin() noexcept;

@@ -16,6 +16,7 @@
 
 namespace quill::fibers::algo {
 
+// The shared queue's algorithm; install it on every thread of the pool.
 class QUILL_FIBERS_DECL shared_work final : public algorithm {
 public:
     shared_work() noexcept;

@@ -19,6 +19,7 @@
 
 namespace quill::fibers::algo {
 
+// Per-thread queues with stealing; install it on exactly `thread_count` threads.
 class QUILL_FIBERS_DECL work_stealing final : public algorithm {
 public:
     // Throws fiber_error (invalid_argument) for a zero `thread_count` and for
@@ -35,6 +36,8 @@ public:
     // Takes the oldest ready fiber unless it must stay on this thread.
     virtual context* steal() noexcept;
 
+    // Sizes the table of instances, once per process (called by the first
+    // constructor).
     static void init_(std::uint32_t thread_count,
                       std::vector<detail::intrusive_ptr<work_stealing>>& schedulers);
 

@@ -31,6 +31,7 @@ struct parameter_trie {
 
 } // namespace rt_cla_detail
 
+// Reads a program's command line against its parameters.
 class QUILL_TEST_DECL parser {
 public:
     // The store must outlive the parser. Throws conflicting_param when, within
@@ -45,10 +46,13 @@ public:
     // compacted in place, keeping the order of what is left.
     int parse(int argc, char** argv, arguments_store& store);
 
+    // Writes the usage (of every parameter, or of one), as --usage does.
     void usage(std::ostream& os, cstring param_name = cstring(), bool use_color = true) const;
+    // Writes the help (a summary of all, or one parameter's text), as --help does.
     void help(std::ostream& os, parameters_store const& parameters, cstring param_name = cstring(),
               bool use_color = true) const;
 
+    // The program's file name (argv[0] without its directory) of the last parse.
     cstring program_name() const noexcept { return m_program_name; }
 
 private:

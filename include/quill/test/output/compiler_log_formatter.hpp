@@ -12,6 +12,7 @@ namespace quill {
 namespace unit_test {
 namespace output {
 
+// The HRF log format (the default).
 class QUILL_TEST_DECL compiler_log_formatter : public unit_test_log_formatter {
 public:
     compiler_log_formatter() = default;
@@ -43,7 +44,7 @@ protected:
     // "file(line): ", or nothing for an empty file name.
     virtual void print_prefix(std::ostream& os, cstring file_name, std::size_t line);
 
-    bool m_color_output = false;
+    bool m_color_output = false; // colour the console (--color_output)
     // The console attributes before the current entry began colouring.
     std::uint16_t m_color_state = 0;
 };

@@ -51,6 +51,8 @@ using map_trace_t = std::map<unit_id, junit_log_helper>;
 
 } // namespace junit_impl
 
+// The JUNIT log format: records the run and writes the JUnit document at its
+// end (to <module name>.xml by default).
 class QUILL_TEST_DECL junit_log_formatter : public unit_test_log_formatter {
 public:
     junit_log_formatter();
@@ -103,15 +105,16 @@ private:
 // Writes the document while walking the tree from its top unit.
 class QUILL_TEST_DECL junit_result_helper : public test_tree_visitor {
 public:
+    // Writes to `stream` the document of `ts` from the recorded logs.
     junit_result_helper(std::ostream& stream, test_unit const& ts,
                         junit_impl::map_trace_t const& unit_logs,
                         junit_impl::junit_log_helper const& runner_log, bool display_build_info)
         : m_stream(stream), m_ts(ts), m_map_test(unit_logs), m_runner_log(runner_log),
           m_display_build_info(display_build_info) {}
 
-    void visit(test_case const& tc) override;
-    bool test_suite_start(test_suite const& ts) override;
-    void test_suite_finish(test_suite const& ts) override;
+    void visit(test_case const& tc) override;              // one testcase element
+    bool test_suite_start(test_suite const& ts) override;  // the testsuite header, at the top
+    void test_suite_finish(test_suite const& ts) override; // closes it, at the top
     using test_tree_visitor::visit;
 
 private:

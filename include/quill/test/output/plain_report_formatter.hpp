@@ -9,6 +9,7 @@ namespace quill {
 namespace unit_test {
 namespace output {
 
+// The HRF report format (the default).
 class QUILL_TEST_DECL plain_report_formatter : public results_reporter::format {
 public:
     plain_report_formatter() = default;

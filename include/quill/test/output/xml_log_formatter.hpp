@@ -10,6 +10,7 @@ namespace quill {
 namespace unit_test {
 namespace output {
 
+// The XML log format (--log_format=XML).
 class QUILL_TEST_DECL xml_log_formatter : public unit_test_log_formatter {
 public:
     xml_log_formatter() = default;

@@ -10,6 +10,7 @@ namespace quill {
 namespace unit_test {
 namespace output {
 
+// The XML report format (--report_format=XML).
 class QUILL_TEST_DECL xml_report_formatter : public results_reporter::format {
 public:
     xml_report_formatter() = default;

@@ -19,10 +19,10 @@ namespace test_tools {
 template <class CharT>
 class basic_wrap_stringstream {
 public:
-    using string_type = std::basic_string<CharT>;
+    using string_type = std::basic_string<CharT>; // the kept text's type
 
-    std::basic_ostringstream<CharT>& stream() { return m_stream; }
-    basic_wrap_stringstream& ref() { return *this; }
+    std::basic_ostringstream<CharT>& stream() { return m_stream; } // the stream itself
+    basic_wrap_stringstream& ref() { return *this; } // this, as an lvalue (for temporaries)
 
     // Copies what was written so far into the kept text.
     string_type const& str() {
@@ -30,6 +30,7 @@ public:
         return m_text;
     }
 
+    // Writes t to the stream.
     template <class T>
     friend basic_wrap_stringstream& operator<<(basic_wrap_stringstream& targ, T const& t) {
         targ.m_stream << t;
@@ -46,8 +47,10 @@ private:
     string_type m_text;
 };
 
-using wrap_stringstream = basic_wrap_stringstream<char>;
+using wrap_stringstream = basic_wrap_stringstream<char>; // for narrow text
 
+// A boolean with an optional message: what a predicate tells a check, and
+// what a precondition returns.
 class assertion_result {
     struct boolean_testable {
         int member;
@@ -55,26 +58,30 @@ class assertion_result {
     using safe_bool = int boolean_testable::*;
 
 public:
+    // The value, without a message.
     assertion_result(bool pv) noexcept : m_value(pv) {} // NOLINT(google-explicit-constructor)
     assertion_result(assertion_result const&) = default;
     assertion_result(assertion_result&&) noexcept = default;
     assertion_result& operator=(assertion_result const&) = default;
     assertion_result& operator=(assertion_result&&) noexcept = default;
+    // A new value; the message stays.
     assertion_result& operator=(bool pv) noexcept {
         m_value = pv;
         return *this;
     }
 
+    // Tests the value.
     bool operator!() const noexcept { return !m_value; }
     operator safe_bool() const noexcept { // NOLINT(google-explicit-constructor)
         return m_value ? &boolean_testable::member : nullptr;
     }
 
-    bool value() const noexcept { return m_value; }
+    bool value() const noexcept { return m_value; } // the value
 
     // True until the message stream is first asked for.
     bool has_empty_message() const noexcept { return !m_message; }
 
+    // The message, to write to (made on first use) or to read.
     wrap_stringstream& message() {
         if (!m_message)
             m_message = std::make_shared<wrap_stringstream>();

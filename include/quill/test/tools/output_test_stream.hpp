@@ -24,16 +24,22 @@
 namespace quill {
 namespace test_tools {
 
+// A string stream that checks what was written to it (see the file's comment).
 class QUILL_TEST_DECL output_test_stream : public std::ostringstream {
 public:
-    // Without a pattern file name every match_pattern fails.
+    // A stream matching against (match_or_save true) or saving to the
+    // pattern file, read or written as text or binary. Without a pattern file
+    // name every match_pattern fails.
     explicit output_test_stream(cstring pattern_file_name = cstring(), bool match_or_save = true,
                                 bool text_or_binary = true);
     output_test_stream(output_test_stream const&) = delete;
     output_test_stream& operator=(output_test_stream const&) = delete;
     ~output_test_stream() override;
 
-    // With flush_stream the text is emptied afterwards, whatever the outcome.
+    // Whether nothing was written, exactly `length` characters, exactly the
+    // text `arg_`, or the next part of the pattern file; a failure's message
+    // shows the difference. With flush_stream the text is emptied afterwards,
+    // whatever the outcome.
     virtual assertion_result is_empty(bool flush_stream = true);
     virtual assertion_result check_length(std::size_t length, bool flush_stream = true);
     virtual assertion_result is_equal(cstring arg_, bool flush_stream = true);

@@ -14,6 +14,7 @@
 
 namespace quill::unit_test {
 
+// A new test case for manual registration (see QUILL_TEST_CASE).
 inline test_case* make_test_case(function<void()> const& body, cstring name, cstring file,
                                  std::size_t line) {
     return new test_case(name, file, line, body);

@@ -18,15 +18,17 @@
 
 namespace quill::unit_test::decorator {
 
+// Gathers the decorators of the unit being declared (`* a * b` in the
+// declaration macros) until the unit takes them.
 class QUILL_TEST_DECL collector_t {
 public:
-    static collector_t& instance();
+    static collector_t& instance(); // the process's collector
 
-    collector_t& operator*(base const& d);
-    void stack();
-    void store_in(test_unit& tu);
-    void reset();
-    decorator_list get_lazy_decorators() const;
+    collector_t& operator*(base const& d);      // adds a copy of `d`
+    void stack();                               // starts a new list (stack_decorator)
+    void store_in(test_unit& tu);               // appends the current list to `tu`'s decorators
+    void reset();                               // drops the current list (empties the last one)
+    decorator_list get_lazy_decorators() const; // the current list, kept
 
     collector_t(collector_t const&) = delete;
     collector_t& operator=(collector_t const&) = delete;
@@ -39,6 +41,7 @@ private:
     std::vector<decorator_list> m_stack;
 };
 
+// What every decorator is: applied to its unit at setup finalisation.
 class QUILL_TEST_DECL base {
 public:
     // Hands a copy of this decorator to the collector.
@@ -62,17 +65,18 @@ class QUILL_TEST_DECL stack_decorator : public base {
 public:
     stack_decorator() = default;
     ~stack_decorator() override;
-    collector_t& operator*() const override;
+    collector_t& operator*() const override; // starts the list
 
 private:
     void apply(test_unit&) override;
     decorator_ptr clone() const override;
 };
 
-// The text must outlive the decorator (normally a string literal).
+// Gives the unit a label. The text must outlive the decorator (normally a
+// string literal).
 class QUILL_TEST_DECL label : public base {
 public:
-    explicit label(cstring text) : m_label(text) {}
+    explicit label(cstring text) : m_label(text) {} // the label `text`
     ~label() override;
 
 private:
@@ -81,9 +85,10 @@ private:
     cstring m_label;
 };
 
+// Lets `count` failing assertions in the unit (and below it) pass.
 class QUILL_TEST_DECL expected_failures : public base {
 public:
-    explicit expected_failures(unsigned long count) : m_exp_fail(count) {}
+    explicit expected_failures(unsigned long count) : m_exp_fail(count) {} // allows `count`
     ~expected_failures() override;
 
 private:
@@ -92,9 +97,11 @@ private:
     unsigned long m_exp_fail;
 };
 
+// A time limit for the unit: a test case fails when its body ran longer, a
+// suite skips the rest once its cases have used it up.
 class QUILL_TEST_DECL timeout : public base {
 public:
-    explicit timeout(unsigned seconds) : m_timeout(seconds) {}
+    explicit timeout(unsigned seconds) : m_timeout(seconds) {} // in seconds
     ~timeout() override;
 
 private:
@@ -103,9 +110,10 @@ private:
     unsigned m_timeout;
 };
 
+// A description, shown by --list_content.
 class QUILL_TEST_DECL description : public base {
 public:
-    explicit description(cstring text) : m_description(text) {}
+    explicit description(cstring text) : m_description(text) {} // the text
     ~description() override;
 
 private:
@@ -114,9 +122,10 @@ private:
     cstring m_description;
 };
 
-// A '/'-separated path of unit names from the master suite.
+// The unit runs after the one named, and is skipped unless that one passed.
 class QUILL_TEST_DECL depends_on : public base {
 public:
+    // A '/'-separated path of unit names from the master suite.
     explicit depends_on(cstring path) : m_dependency(path) {}
     ~depends_on() override;
 
@@ -132,6 +141,8 @@ protected:
     void apply_impl(test_unit& tu, bool value);
 };
 
+// Enabled by default exactly when Condition holds (a filter can still
+// select a disabled unit).
 template <bool Condition>
 class enable_if : public enable_if_impl {
 private:
@@ -139,12 +150,13 @@ private:
     decorator_ptr clone() const override { return std::make_shared<enable_if>(*this); }
 };
 
-using enabled = enable_if<true>;
-using disabled = enable_if<false>;
+using enabled = enable_if<true>;   // enabled by default
+using disabled = enable_if<false>; // disabled by default
 
+// Attaches a fixture to the unit; made by fixture().
 class QUILL_TEST_DECL fixture_t : public base {
 public:
-    explicit fixture_t(fixture_ptr impl) : m_impl(std::move(impl)) {}
+    explicit fixture_t(fixture_ptr impl) : m_impl(std::move(impl)) {} // attaches `impl`
     ~fixture_t() override;
 
 private:
@@ -161,14 +173,16 @@ fixture_t fixture(Args const&... args) {
         std::make_shared<class_based_fixture<F, std::decay_t<Args const&>...>>(args...));
 }
 
+// A fixture of two functions: `setup` before the unit, `teardown` after it.
 inline fixture_t fixture(function<void()> const& setup,
                          function<void()> const& teardown = function<void()>()) {
     return fixture_t(std::make_shared<function_based_fixture>(setup, teardown));
 }
 
+// A condition asked just before the unit runs: false skips it.
 class QUILL_TEST_DECL precondition : public base {
 public:
-    explicit precondition(precondition_t p) : m_precondition(std::move(p)) {}
+    explicit precondition(precondition_t p) : m_precondition(std::move(p)) {} // asks `p`
     ~precondition() override;
 
 private:

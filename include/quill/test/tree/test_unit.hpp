@@ -23,17 +23,21 @@ namespace unit_test {
 
 // Ids below 0x10000 are suites, any other valid id is a test case.
 using unit_id = std::uint32_t;
-inline constexpr unit_id invalid_unit_id = 0xFFFFFFFFu;
-inline constexpr unit_id first_suite_id = 1;
-inline constexpr unit_id first_case_id = 0x10000u;
+inline constexpr unit_id invalid_unit_id = 0xFFFFFFFFu; // no unit
+inline constexpr unit_id first_suite_id = 1;            // the master suite's
+inline constexpr unit_id first_case_id = 0x10000u;      // the first test case's
 // Registrations are refused once a counter has reached its limit.
 inline constexpr unit_id suite_id_limit = 0xFF00u;
 inline constexpr unit_id case_id_limit = 0xFFFFFFFEu;
 
+// What a unit is; type_any matches both in lookups.
 enum test_unit_type { type_case = 0x01, type_suite = 0x10, type_any = 0x11 };
 
+// Whether a unit runs: its default (enabled, disabled, or inherit its
+// parent's) and, during a run, the state the filters gave it.
 enum run_state { state_disabled = 0, state_enabled = 1, state_inherit = 2, state_invalid = 3 };
 
+// The kind of unit an id belongs to.
 inline constexpr test_unit_type test_id_2_unit_type(unit_id id) noexcept {
     return id < first_case_id ? type_suite : type_case;
 }
@@ -54,92 +58,112 @@ namespace framework::impl {
 class framework_state;
 } // namespace framework::impl
 
-using decorator_ptr = std::shared_ptr<decorator::base>;
-using decorator_list = std::vector<decorator_ptr>;
-using fixture_ptr = std::shared_ptr<test_unit_fixture>;
+using decorator_ptr = std::shared_ptr<decorator::base>; // a decorator of a unit
+using decorator_list = std::vector<decorator_ptr>;      // a unit's decorators
+using fixture_ptr = std::shared_ptr<test_unit_fixture>; // a fixture of a unit
+// Asked before a unit runs; false skips it with the result's message.
 using precondition_t = function<test_tools::assertion_result(unit_id)>;
 
+// What test cases and suites have in common: name, place, decorations and
+// run state. Not copyable; the framework owns every unit.
 class QUILL_TEST_DECL test_unit {
 public:
+    // This unit runs after `other` and is skipped unless `other` passed.
     // Registration fails with framework::setup_error when this unit cannot
     // take more dependencies (the master suite).
     void depends_on(test_unit* other);
+    // Adds a condition asked just before the unit runs.
     void add_precondition(precondition_t const& p);
+    // The first failing precondition's result, or a passing one.
     test_tools::assertion_result check_preconditions() const;
 
+    // The path below the master suite: "suite/sub_suite/case".
     std::string full_name() const;
     // Adds n to this unit and to every ancestor.
     void increase_exp_fail(std::uint32_t n);
-    void add_label(cstring text);
-    bool has_label(cstring text) const;
+    void add_label(cstring text);       // adds a label (once)
+    bool has_label(cstring text) const; // whether it has that label
+    // Whether the current run runs it.
     bool is_enabled() const noexcept { return current_state == state_enabled; }
 
-    test_unit_type const type;
-    cstring const type_name;
-    cstring file;
-    std::size_t line;
-    unit_id id = invalid_unit_id;
-    unit_id parent_id = invalid_unit_id;
-    std::vector<std::string> labels;
-    std::vector<unit_id> dependencies;
-    std::vector<precondition_t> preconditions;
-    std::string name;
-    std::string description;
-    std::uint32_t timeout = 0;           // seconds; 0 is none
-    std::uint32_t expected_failures = 0; // includes every descendant's
-    run_state default_state;
-    run_state current_state = state_invalid;
-    std::uint32_t order_rank = 0; // 0: not computed, 0xFFFFFFFF: being computed
-    decorator_list decorators;
-    std::vector<fixture_ptr> fixtures;
+    test_unit_type const type;                 // case or suite
+    cstring const type_name;                   // "case" or "suite", for messages
+    cstring file;                              // where it is declared
+    std::size_t line;                          // the declaration's line
+    unit_id id = invalid_unit_id;              // given at registration
+    unit_id parent_id = invalid_unit_id;       // the suite holding it
+    std::vector<std::string> labels;           // its labels, for filters
+    std::vector<unit_id> dependencies;         // units it depends on
+    std::vector<precondition_t> preconditions; // asked before it runs
+    std::string name;                          // its own name
+    std::string description;                   // shown by --list_content
+    std::uint32_t timeout = 0;                 // seconds; 0 is none
+    std::uint32_t expected_failures = 0;       // includes every descendant's
+    run_state default_state;                   // decided at setup finalisation
+    run_state current_state = state_invalid;   // decided by the run's filters
+    std::uint32_t order_rank = 0;              // 0: not computed, 0xFFFFFFFF: being computed
+    decorator_list decorators;                 // applied at setup finalisation
+    std::vector<fixture_ptr> fixtures;         // set up before the unit, torn down after
 
     test_unit(test_unit const&) = delete;
     test_unit& operator=(test_unit const&) = delete;
 
 protected:
+    // A unit of this type declared at file(line).
     test_unit(cstring name, cstring file, std::size_t line, test_unit_type type);
+    // The master suite, named after the module.
     explicit test_unit(cstring module_name);
     ~test_unit();
 };
 
+// A test case: a body to run, with a name. Made with `new`; the framework
+// owns it once it is added to a suite.
 class QUILL_TEST_DECL test_case : public test_unit {
 public:
+    // A case named `name` running `body`, declared at file(line).
     test_case(cstring name, function<void()> const& body);
     test_case(cstring name, cstring file, std::size_t line, function<void()> const& body);
 
-    function<void()> body;
+    function<void()> body; // what the case runs
 
 private:
     friend class framework::impl::framework_state;
     ~test_case() = default;
 };
 
+// A generator added to a suite, to run at setup finalisation.
 struct pending_generator {
-    std::shared_ptr<test_unit_generator> generator;
-    decorator_list decorators;
+    std::shared_ptr<test_unit_generator> generator; // makes the units
+    decorator_list decorators;                      // given to each of them
 };
 
+// A named group of test cases and suites.
 class QUILL_TEST_DECL test_suite : public test_unit {
 public:
     // The name is normalised (see ut_detail::normalize_test_case_name).
     test_suite(cstring name, cstring file, std::size_t line);
 
+    // Adds a unit (made with `new`; the suite's framework owns it), with
+    // expected failures and a time limit in seconds.
     void add(test_unit* tu, unsigned long expected_failures = 0, unsigned timeout = 0);
+    // Adds every unit the generator makes, now.
     void add(test_unit_generator const& gen, unsigned timeout = 0);
     void add(test_unit_generator const& gen, decorator::collector_t& decorators);
     // Lazy: the generator runs at setup finalisation.
     void add(std::shared_ptr<test_unit_generator> gen, decorator::collector_t& decorators);
 
+    // Runs the pending generators, in this suite and below.
     void generate();
+    // framework::setup_error when two children have the same name.
     void check_for_duplicate_test_cases();
-    void remove(unit_id id);
-    unit_id get(cstring name) const;
-    std::size_t size() const noexcept { return children.size(); }
+    void remove(unit_id id);         // unlinks a child
+    unit_id get(cstring name) const; // a child by name, or invalid_unit_id
+    std::size_t size() const noexcept { return children.size(); } // the number of children
 
-    std::vector<unit_id> children;
+    std::vector<unit_id> children; // in declaration order
     // Filled at setup finalisation: rank to child, equal ranks in `children` order.
     std::multimap<std::uint32_t, unit_id> execution_order;
-    std::vector<pending_generator> pending_generators;
+    std::vector<pending_generator> pending_generators; // not run yet
 
 protected:
     // The master suite's: the name is kept as given.
@@ -151,18 +175,20 @@ private:
     void adopt(test_unit& tu);
 };
 
+// The root of the tree: the module, with the command line it was given.
 class QUILL_TEST_DECL master_test_suite_t : public test_suite {
 public:
     ~master_test_suite_t() override;
 
-    int arg_count = 0;
-    char** arg_values = nullptr;
+    int arg_count = 0;           // the arguments left to the module (after "--")
+    char** arg_values = nullptr; // arg_values[0] is the program
 
 private:
     friend class framework::impl::framework_state;
     master_test_suite_t();
 };
 
+// Makes test units one by one (for test cases made from data).
 class QUILL_SYMBOL_VISIBLE test_unit_generator {
 public:
     // A new heap unit, owned by the framework from then on, or null when done.
@@ -170,11 +196,12 @@ public:
     virtual ~test_unit_generator() = default;
 };
 
+// A fixture attached to a unit by a decorator.
 class QUILL_SYMBOL_VISIBLE test_unit_fixture {
 public:
     virtual ~test_unit_fixture() = default;
-    virtual void setup() = 0;
-    virtual void teardown() = 0;
+    virtual void setup() = 0;    // before the unit runs
+    virtual void teardown() = 0; // after it, also when it failed
 };
 
 namespace ut_detail {

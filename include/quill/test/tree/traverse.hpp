@@ -10,6 +10,8 @@
 
 namespace quill::unit_test {
 
+// Visits the unit (given as a case, a suite or an id) and, for a suite,
+// everything below it.
 QUILL_TEST_DECL void traverse_test_tree(test_case const& tc, test_tree_visitor& v,
                                         bool ignore_status = false);
 QUILL_TEST_DECL void traverse_test_tree(test_suite const& ts, test_tree_visitor& v,
@@ -17,6 +19,7 @@ QUILL_TEST_DECL void traverse_test_tree(test_suite const& ts, test_tree_visitor&
 QUILL_TEST_DECL void traverse_test_tree(unit_id id, test_tree_visitor& v,
                                         bool ignore_status = false);
 
+// The same for a unit of either kind.
 inline void traverse_test_tree(test_unit const& tu, test_tree_visitor& v,
                                bool ignore_status = false) {
     if (tu.type == type_suite)

@@ -9,15 +9,19 @@
 
 namespace quill::unit_test {
 
+// Derive and override what you need; by default test cases and suites both
+// reach visit(test_unit const&).
 class QUILL_SYMBOL_VISIBLE test_tree_visitor {
 public:
+    // A test case.
     virtual void visit(test_case const& tc) { visit(static_cast<test_unit const&>(tc)); }
+    // Any unit; for a suite, false skips its children.
     virtual bool visit(test_unit const&) { return true; }
     // false: skip the suite's children and its test_suite_finish.
     virtual bool test_suite_start(test_suite const& ts) {
         return visit(static_cast<test_unit const&>(ts));
     }
-    virtual void test_suite_finish(test_suite const&) {}
+    virtual void test_suite_finish(test_suite const&) {} // after the suite's children
 
 protected:
     test_tree_visitor() = default;
@@ -29,6 +33,7 @@ protected:
 // Counts the test cases a traversal reaches.
 class QUILL_TEST_DECL test_case_counter : public test_tree_visitor {
 public:
+    // With ignore_status, disabled cases count too.
     explicit test_case_counter(bool ignore_status = false) noexcept
         : m_ignore_status(ignore_status) {}
 
@@ -36,7 +41,7 @@ public:
     bool test_suite_start(test_suite const& ts) override;
     using test_tree_visitor::visit;
 
-    std::uint32_t count = 0;
+    std::uint32_t count = 0; // the cases counted
 
 private:
     bool m_ignore_status;

@@ -17,8 +17,10 @@ namespace quill {
 namespace unit_test {
 namespace utils {
 
+// How text is drawn.
 enum text_attr { attr_normal = 0, attr_bright = 1, attr_underline = 4 };
 
+// The console colours (ANSI order).
 enum text_color {
     color_black = 0,
     color_red = 1,
@@ -35,14 +37,15 @@ enum text_color {
 // console attributes in effect before colouring began; a reset writes them
 // back.
 struct color_scope {
-    bool enabled = false;
-    text_attr attr = attr_normal;
-    text_color foreground = color_current;
-    text_color background = color_current;
-    std::uint16_t* cell = nullptr;
-    bool reset = false;
-    bool saved = false;
+    bool enabled = false;                  // false: the scope writes nothing
+    text_attr attr = attr_normal;          // the attribute to set
+    text_color foreground = color_current; // the text colour to set
+    text_color background = color_current; // the background to set
+    std::uint16_t* cell = nullptr;         // where the previous attributes are kept
+    bool reset = false;                    // restores instead of colouring
+    bool saved = false;                    // the previous attributes are in `cell`
 
+    // A scope with these settings.
     color_scope(bool is_enabled, text_attr attribute, text_color fg, text_color bg,
                 std::uint16_t* saved_cell, bool is_reset = false) noexcept
         : enabled(is_enabled), attr(attribute), foreground(fg), background(bg), cell(saved_cell),
@@ -57,6 +60,7 @@ struct color_scope {
 // Applies the scope to the stream. Never throws; console failures are ignored.
 QUILL_TEST_DECL void apply_color(std::ostream& os, color_scope& scope) noexcept;
 
+// Applies the scope: os << color_scope(...).
 inline std::ostream& operator<<(std::ostream& os, color_scope& scope) noexcept {
     apply_color(os, scope);
     return os;
@@ -70,6 +74,7 @@ inline std::ostream& operator<<(std::ostream& os, color_scope&& scope) noexcept 
 // cell of the caller's the scope saves into a cell of its own.
 class scoped_color {
 public:
+    // Colours `os` until destroyed, if `enabled`.
     scoped_color(std::ostream& os, bool enabled, text_attr attr = attr_bright,
                  text_color foreground = color_current, text_color background = color_current,
                  std::uint16_t* cell = nullptr) noexcept
