@@ -57,9 +57,13 @@ public:
         id() noexcept = default;
         explicit id(context const* ctx) noexcept : m_ctx(ctx) {}
         explicit operator bool() const noexcept { return m_ctx != nullptr; }
-        friend auto operator<=>(id const&, id const&) noexcept = default;
-        friend bool operator==(id const&, id const&) noexcept = default;
         std::uintptr_t value() const noexcept { return reinterpret_cast<std::uintptr_t>(m_ctx); }
+        friend bool operator==(id a, id b) noexcept { return a.value() == b.value(); }
+        friend bool operator!=(id a, id b) noexcept { return a.value() != b.value(); }
+        friend bool operator<(id a, id b) noexcept { return a.value() < b.value(); }
+        friend bool operator>(id a, id b) noexcept { return a.value() > b.value(); }
+        friend bool operator<=(id a, id b) noexcept { return a.value() <= b.value(); }
+        friend bool operator>=(id a, id b) noexcept { return a.value() >= b.value(); }
 
         template <class CharT, class Traits>
         friend std::basic_ostream<CharT, Traits>& operator<<(std::basic_ostream<CharT, Traits>& os,
