@@ -3,8 +3,8 @@
 // monitor around the whole run.
 #define QUILL_TEST_MODULE consumer
 #define QUILL_TEST_NO_MAIN
-#include <quill/context/all.hpp>
-#include <quill/fiber/all.hpp>
+#include <quill/context.hpp>
+#include <quill/fiber.hpp>
 #include <quill/function.hpp>
 #include <quill/program_monitor/prg_exec_monitor.hpp>
 #include <quill/test/unit_test.hpp>

@@ -1,5 +1,5 @@
 // Built without CMake, with the flags pkg-config gives: a fiber and a check.
-#include <quill/fiber/all.hpp>
+#include <quill/fiber.hpp>
 #include <quill/test/unit_test.hpp>
 
 int main() {
