@@ -15,11 +15,13 @@ function(run)
   endif()
 endfunction()
 
-# consumer(<build dir> <cmake option>...): configure, build, ctest.
+# consumer(<build dir> <cmake option>...): configure, build, ctest. No build
+# type: no optimisation and no debug information, the quickest build of the
+# subproject.
 function(consumer dir)
   file(REMOVE_RECURSE ${dir})
   set(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${dir} -G ${GENERATOR}
-      -DCMAKE_BUILD_TYPE=Debug ${ARGN})
+      -DCMAKE_BUILD_TYPE= ${ARGN})
   if(TOOLCHAIN_FILE)
     list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
   endif()
