@@ -6,7 +6,7 @@ set(CMAKE_CXX_EXTENSIONS OFF)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
 
-if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
+if(PROJECT_IS_TOP_LEVEL AND NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
   set(CMAKE_BUILD_TYPE RelWithDebInfo CACHE STRING "Build type" FORCE)
 endif()
 
@@ -15,14 +15,19 @@ set(CMAKE_CXX_VISIBILITY_PRESET hidden)
 set(CMAKE_C_VISIBILITY_PRESET hidden)
 set(CMAKE_VISIBILITY_INLINES_HIDDEN ON)
 
+# Warnings are errors in the project's own presets and CI; a project that
+# embeds or packages Quill gets the warnings only.
+option(QUILL_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" OFF)
 add_compile_options(
   $<$<COMPILE_LANGUAGE:C,CXX>:-Wall>
   $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>
   $<$<COMPILE_LANGUAGE:C,CXX>:-Wpedantic>
-  $<$<COMPILE_LANGUAGE:C,CXX>:-Werror>
   # __FILE__ names sources relative to the project, so logs and approved
   # outputs do not depend on where the tree was checked out.
-  -fmacro-prefix-map=${CMAKE_SOURCE_DIR}/=)
+  -fmacro-prefix-map=${PROJECT_SOURCE_DIR}/=)
+if(QUILL_WARNINGS_AS_ERRORS)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Werror>)
+endif()
 
 if(WIN32)
   # The Windows interfaces we call exist from Windows 7 on.
@@ -37,28 +42,7 @@ if(QUILL_SANITIZE)
   add_link_options(-fsanitize=${QUILL_SANITIZE})
 endif()
 
-# Windows programs built here run under Wine through build/wine-run; CTest
+# Windows programs built here run under Wine through <build>/wine-run; CTest
 # and the tools use it as the cross-compiling emulator.
-if(WIN32 AND CMAKE_CROSSCOMPILING)
-  set(QUILL_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix)
-  set(_quill_dll_dirs "")
-  foreach(dll libstdc++-6.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                    OUTPUT_VARIABLE _path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT IS_ABSOLUTE "${_path}")
-      # The compiler does not know it; look where Debian installs it.
-      file(GLOB _path /usr/${QUILL_MINGW_PREFIX}/lib/${dll} /usr/lib/gcc/${QUILL_MINGW_PREFIX}/*/${dll})
-      list(GET _path 0 _path)
-    endif()
-    get_filename_component(_dir "${_path}" DIRECTORY)
-    file(REAL_PATH "${_dir}" _dir)
-    string(REPLACE "/" "\\" _windir "Z:${_dir}")
-    list(APPEND _quill_dll_dirs "${_windir}")
-  endforeach()
-  list(REMOVE_DUPLICATES _quill_dll_dirs)
-  set(QUILL_WINEPATH "${_quill_dll_dirs}")
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.in ${CMAKE_BINARY_DIR}/wine-run
-                 @ONLY FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
-                 GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
-endif()
+include(QuillWine)
+quill_setup_wine()

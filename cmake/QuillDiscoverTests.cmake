@@ -6,7 +6,10 @@
 # prefix) and running the module with --run_test=<path>. The cases are read
 # from the module's --list_content=DOT listing after each build; labels become
 # CTest labels, and cases disabled by default are registered as disabled.
-set(_QUILL_DISCOVER_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTestsScript.cmake)
+# (A cache entry: the function is called from other directories than this
+# file was included in, for instance by a project that embeds Quill.)
+set(_QUILL_DISCOVER_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTestsScript.cmake
+    CACHE INTERNAL "quill_discover_tests' script")
 
 function(quill_discover_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TEST_PREFIX;WORKING_DIRECTORY"

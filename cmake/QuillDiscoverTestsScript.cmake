@@ -5,8 +5,18 @@ foreach(var TEST_EMULATOR TEST_EXTRA_ARGS TEST_PROPERTIES)
   string(REPLACE "<;>" ";" ${var} "${${var}}")
 endforeach()
 
+# The listing must not depend on the environment the build runs in: the
+# module's parameters also come from QUILL_TEST_* variables (a report sink in
+# a file would take the listing away, a filter or a debugger wait would change
+# it), so those are cleared and the listing's own parameters given.
+execute_process(COMMAND ${CMAKE_COMMAND} -E environment OUTPUT_VARIABLE environment)
+string(REGEX MATCHALL "(^|\n)QUILL_[A-Za-z0-9_]*=" names "${environment}")
+foreach(name IN LISTS names)
+  string(REGEX REPLACE "[\n=]" "" name "${name}")
+  unset(ENV{${name}})
+endforeach()
 execute_process(
-  COMMAND ${TEST_EMULATOR} ${TEST_EXECUTABLE} --list_content=DOT
+  COMMAND ${TEST_EMULATOR} ${TEST_EXECUTABLE} --list_content=DOT --report_sink=stderr
   WORKING_DIRECTORY "${TEST_WORKING_DIRECTORY}"
   RESULT_VARIABLE code
   OUTPUT_VARIABLE out
@@ -26,22 +36,25 @@ foreach(line IN LISTS lines)
     set(enabled_${id} ${CMAKE_MATCH_3})
     set(label "${CMAKE_MATCH_4}")
     list(APPEND ids ${id})
-    string(FIND "${label}" "|" bar)
-    if(bar EQUAL -1)
-      set(name_${id} "${label}")
-    else()
-      string(SUBSTRING "${label}" 0 ${bar} name_${id})
-    endif()
+    # name|file(line)|labels: @a @b, read from the right: the name may hold
+    # a '|', and a label a blank.
     set(labels_${id} "")
-    if(label MATCHES "\\|labels:(( @[^ |]+)+)$")
-      string(REPLACE " @" ";" labels "${CMAKE_MATCH_1}")
-      list(REMOVE_ITEM labels "")
-      set(labels_${id} "${labels}")
+    if(label MATCHES "^(.*)\\|[^|]*\\([0-9]+\\)(\\|labels: @(.*))?$")
+      set(name_${id} "${CMAKE_MATCH_1}")
+      if(CMAKE_MATCH_2)
+        string(REPLACE " @" ";" labels_${id} "${CMAKE_MATCH_3}")
+      endif()
+    else()
+      set(name_${id} "${label}")
     endif()
   elseif(line MATCHES "^tu([0-9]+) -> tu([0-9]+);$")
     set(parent_${CMAKE_MATCH_2} ${CMAKE_MATCH_1})
   endif()
 endforeach()
+if(NOT ids)
+  message(FATAL_ERROR "quill_discover_tests(${TEST_TARGET}): no test tree in the output of "
+                      "${TEST_EXECUTABLE} --list_content=DOT:\n${out}${listing}")
+endif()
 
 function(_quill_quote var text)
   string(REPLACE "\\" "\\\\" text "${text}")
@@ -67,19 +80,28 @@ foreach(id IN LISTS ids)
   if(id LESS 65536)
     continue()
   endif()
+  # The path from the master suite down; the case has its suites' labels too.
   set(path "${name_${id}}")
+  set(labels ${labels_${id}})
   set(up ${parent_${id}})
   while(DEFINED parent_${up})
     set(path "${name_${up}}/${path}")
+    list(PREPEND labels ${labels_${up}})
     set(up ${parent_${up}})
   endwhile()
+  # --run_test=<path> would select other cases too, or none.
+  if(path MATCHES "[,:|*]|^[!+@]|^/|//|/$|^$")
+    message(WARNING "quill_discover_tests(${TEST_TARGET}): test case \"${path}\" is not "
+                    "registered: --run_test cannot select a name with ',', ':', '|' or '*', "
+                    "a leading '!', '+' or '@', or an empty name")
+    continue()
+  endif()
   _quill_quote(test_name "${TEST_PREFIX}${path}")
   _quill_quote(filter "--run_test=${path}")
   string(APPEND script "add_test(${test_name}${command} ${filter}${extra})\n")
   # The case's labels join the LABELS given to quill_discover_tests.
   _quill_quote(props "${TEST_WORKING_DIRECTORY}")
   set(props " WORKING_DIRECTORY ${props}")
-  set(labels ${labels_${id}})
   list(LENGTH TEST_PROPERTIES count)
   set(i 0)
   while(i LESS count)
@@ -94,6 +116,7 @@ foreach(id IN LISTS ids)
     endif()
     math(EXPR i "${i} + 2")
   endwhile()
+  list(REMOVE_DUPLICATES labels)
   if(labels)
     _quill_quote(quoted "${labels}")
     string(APPEND props " LABELS ${quoted}")

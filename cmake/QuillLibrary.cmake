@@ -49,6 +49,9 @@ function(quill_add_library target)
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR})
   target_compile_definitions(${target} PRIVATE ${arg_DEFINE})
+  # The library builds as C++20 (CMAKE_CXX_STANDARD); its headers ask only
+  # C++17 of the projects that use them.
+  target_compile_features(${target} INTERFACE cxx_std_17)
   target_include_directories(${target}
     PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
            $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>

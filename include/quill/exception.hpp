@@ -5,6 +5,7 @@
 #define QUILL_EXCEPTION_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/type_traits.hpp>
 
 #include <memory>
 #include <sstream>
@@ -30,7 +31,7 @@ public:
 
 template <class T>
 std::string error_info_value_text(T const& value) {
-    if constexpr (requires(std::ostream& os, T const& v) { os << v; }) {
+    if constexpr (is_ostream_printable_v<T>) {
         std::ostringstream os;
         os << value;
         return os.str();
@@ -100,8 +101,8 @@ public:
     T const& value() const noexcept { return m_value; }
     std::type_info const& tag_type() const noexcept override { return typeid(Tag*); }
     std::string name_value_string() const override {
-        return std::string("[") + typeid(Tag*).name() + "] = " +
-               detail::error_info_value_text(m_value) + "\n";
+        return std::string("[") + typeid(Tag*).name() +
+               "] = " + detail::error_info_value_text(m_value) + "\n";
     }
 
 private:
@@ -175,8 +176,8 @@ E const& operator<<(E const& e, error_info<Tag, T> item) {
 namespace detail {
 struct wrapexcept_no_base {};
 template <class E>
-using wrapexcept_exception_base =
-    std::conditional_t<std::is_base_of_v<quill::exception, E>, wrapexcept_no_base, quill::exception>;
+using wrapexcept_exception_base = std::conditional_t<std::is_base_of_v<quill::exception, E>,
+                                                     wrapexcept_no_base, quill::exception>;
 } // namespace detail
 
 // E joined with quill::exception (unless E already derives from it).

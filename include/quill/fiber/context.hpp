@@ -64,10 +64,14 @@ public:
         id() noexcept = default;                                             // no fiber
         explicit id(context const* ctx) noexcept : m_ctx(ctx) {}             // the fiber of `ctx`
         explicit operator bool() const noexcept { return m_ctx != nullptr; } // names a fiber
-        friend auto operator<=>(id const&, id const&) noexcept = default;
-        friend bool operator==(id const&, id const&) noexcept = default;
         // The id as a number.
         std::uintptr_t value() const noexcept { return reinterpret_cast<std::uintptr_t>(m_ctx); }
+        friend bool operator==(id a, id b) noexcept { return a.value() == b.value(); }
+        friend bool operator!=(id a, id b) noexcept { return a.value() != b.value(); }
+        friend bool operator<(id a, id b) noexcept { return a.value() < b.value(); }
+        friend bool operator>(id a, id b) noexcept { return a.value() > b.value(); }
+        friend bool operator<=(id a, id b) noexcept { return a.value() <= b.value(); }
+        friend bool operator>=(id a, id b) noexcept { return a.value() >= b.value(); }
 
         // Writes the id as an address.
         template <class CharT, class Traits>

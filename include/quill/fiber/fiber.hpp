@@ -9,6 +9,7 @@
 #define QUILL_FIBER_FIBER_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/type_traits.hpp>
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/fiber_record.hpp>
 #include <quill/fiber/detail/intrusive_ptr.hpp>
@@ -28,17 +29,21 @@ public:
 
     fiber() noexcept = default;
 
-    template <class Fn, class... Args>
-    requires(!std::is_same_v<std::remove_cvref_t<Fn>, fiber> &&
-             !std::is_same_v<std::remove_cvref_t<Fn>, launch> &&
-             !std::is_same_v<std::remove_cvref_t<Fn>,
-                             std::allocator_arg_t>) explicit fiber(Fn&& fn, Args&&... args)
+    template <class Fn, class... Args,
+              std::enable_if_t<
+                  !std::is_same_v<::quill::detail::remove_cvref_t<Fn>, fiber> &&
+                      !std::is_same_v<::quill::detail::remove_cvref_t<Fn>, launch> &&
+                      !std::is_same_v<::quill::detail::remove_cvref_t<Fn>, std::allocator_arg_t>,
+                  int> = 0>
+    explicit fiber(Fn&& fn, Args&&... args)
         : fiber(launch::queued, std::allocator_arg, default_stack(), std::forward<Fn>(fn),
                 std::forward<Args>(args)...) {}
 
-    template <class Fn, class... Args>
-    requires(!std::is_same_v<std::remove_cvref_t<Fn>, std::allocator_arg_t>)
-        fiber(launch policy, Fn&& fn, Args&&... args)
+    template <
+        class Fn, class... Args,
+        std::enable_if_t<!std::is_same_v<::quill::detail::remove_cvref_t<Fn>, std::allocator_arg_t>,
+                         int> = 0>
+    fiber(launch policy, Fn&& fn, Args&&... args)
         : fiber(policy, std::allocator_arg, default_stack(), std::forward<Fn>(fn),
                 std::forward<Args>(args)...) {}
 

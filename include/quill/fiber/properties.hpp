@@ -15,13 +15,16 @@ class algorithm;
 
 // The base of the per-fiber properties a properties-aware algorithm reads
 // (see algo::algorithm_with_properties); derive and add the properties.
-class QUILL_SYMBOL_VISIBLE fiber_properties {
+// Exported as a whole: the inline constructors of a derived class in another
+// module (a program's properties) need the vtable, which Windows exports only
+// with the class.
+class QUILL_FIBERS_DECL fiber_properties {
 public:
     // The properties of the fiber `ctx`.
     explicit fiber_properties(context* ctx) noexcept : m_ctx(ctx) {}
     fiber_properties(fiber_properties const&) noexcept = default;
     fiber_properties& operator=(fiber_properties const&) noexcept = default;
-    QUILL_FIBERS_DECL virtual ~fiber_properties();
+    virtual ~fiber_properties();
 
     // The algorithm to tell of changes (set by the algorithm).
     void set_algorithm(algo::algorithm* algo) noexcept { m_algo = algo; }
@@ -29,7 +32,7 @@ public:
 protected:
     // Call after changing a property: a ready fiber is re-sorted at once, any
     // other one when it next becomes ready.
-    QUILL_FIBERS_DECL void notify() noexcept;
+    void notify() noexcept;
 
 private:
     context* m_ctx;

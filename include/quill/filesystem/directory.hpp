@@ -149,8 +149,20 @@ public:
     friend bool operator==(directory_entry const& a, directory_entry const& b) {
         return a.m_entry_path == b.m_entry_path;
     }
-    friend auto operator<=>(directory_entry const& a, directory_entry const& b) {
-        return a.m_entry_path <=> b.m_entry_path;
+    friend bool operator!=(directory_entry const& a, directory_entry const& b) {
+        return a.m_entry_path != b.m_entry_path;
+    }
+    friend bool operator<(directory_entry const& a, directory_entry const& b) {
+        return a.m_entry_path < b.m_entry_path;
+    }
+    friend bool operator>(directory_entry const& a, directory_entry const& b) {
+        return a.m_entry_path > b.m_entry_path;
+    }
+    friend bool operator<=(directory_entry const& a, directory_entry const& b) {
+        return a.m_entry_path <= b.m_entry_path;
+    }
+    friend bool operator>=(directory_entry const& a, directory_entry const& b) {
+        return a.m_entry_path >= b.m_entry_path;
     }
 
 private:

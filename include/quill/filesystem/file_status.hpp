@@ -80,7 +80,12 @@ public:
     constexpr perms permissions() const noexcept { return m_perms; }
     constexpr void permissions(perms permissions) noexcept { m_perms = permissions; }
 
-    friend constexpr bool operator==(file_status const&, file_status const&) = default;
+    friend constexpr bool operator==(file_status const& a, file_status const& b) noexcept {
+        return a.type() == b.type() && a.permissions() == b.permissions();
+    }
+    friend constexpr bool operator!=(file_status const& a, file_status const& b) noexcept {
+        return !(a == b);
+    }
 
 private:
     file_type m_type = file_type::none;

@@ -6,7 +6,6 @@
 #include <quill/detail/config.hpp>
 #include <quill/filesystem/path_traits.hpp>
 
-#include <compare>
 #include <cstddef>
 #include <iterator>
 #include <locale>
@@ -19,9 +18,17 @@ namespace quill::filesystem {
 
 namespace detail {
 // Iterators over narrow or wide text, from which a path can be built.
+template <class It, class = void>
+struct is_text_iterator : std::false_type {};
 template <class It>
-concept text_iterator = std::input_iterator<It> &&
-    (std::is_same_v<std::iter_value_t<It>, char> || std::is_same_v<std::iter_value_t<It>, wchar_t>);
+struct is_text_iterator<It, std::void_t<typename std::iterator_traits<It>::iterator_category>>
+    : std::bool_constant<std::is_base_of_v<std::input_iterator_tag,
+                                           typename std::iterator_traits<It>::iterator_category> &&
+                         (std::is_same_v<typename std::iterator_traits<It>::value_type, char> ||
+                          std::is_same_v<typename std::iterator_traits<It>::value_type, wchar_t>)> {
+};
+template <class It>
+using if_text_iterator = std::enable_if_t<is_text_iterator<It>::value, int>;
 } // namespace detail
 
 class QUILL_FILESYSTEM_DECL path {
@@ -51,13 +58,12 @@ public:
     path(std::string const& s, codecvt_type const& cvt) {
         append_narrow(s.data(), s.data() + s.size(), cvt);
     }
-    template <class InputIt>
-    requires detail::text_iterator<InputIt> path(InputIt first, InputIt last) {
+    template <class InputIt, detail::if_text_iterator<InputIt> = 0>
+    path(InputIt first, InputIt last) {
         assign(first, last);
     }
-    template <class InputIt>
-    requires detail::text_iterator<InputIt> path(InputIt first, InputIt last,
-                                                 codecvt_type const& cvt) {
+    template <class InputIt, detail::if_text_iterator<InputIt> = 0>
+    path(InputIt first, InputIt last, codecvt_type const& cvt) {
         assign(first, last, cvt);
     }
 
@@ -76,14 +82,13 @@ public:
         m_pathname = s;
         return *this;
     }
-    template <class InputIt>
-    requires detail::text_iterator<InputIt> path& assign(InputIt first, InputIt last) {
+    template <class InputIt, detail::if_text_iterator<InputIt> = 0>
+    path& assign(InputIt first, InputIt last) {
         return assign(first, last, codecvt());
     }
-    template <class InputIt>
-    requires detail::text_iterator<InputIt> path& assign(InputIt first, InputIt last,
-                                                         codecvt_type const& cvt) {
-        using char_type = std::iter_value_t<InputIt>;
+    template <class InputIt, detail::if_text_iterator<InputIt> = 0>
+    path& assign(InputIt first, InputIt last, codecvt_type const& cvt) {
+        using char_type = typename std::iterator_traits<InputIt>::value_type;
         std::basic_string<char_type> const text(first, last);
         if constexpr (std::is_same_v<char_type, wchar_t>) {
             m_pathname = text;
@@ -249,8 +254,20 @@ inline path operator/(path const& lhs, path const& rhs) {
 inline bool operator==(path const& lhs, path const& rhs) {
     return lhs.compare(rhs) == 0;
 }
-inline std::weak_ordering operator<=>(path const& lhs, path const& rhs) {
-    return lhs.compare(rhs) <=> 0;
+inline bool operator!=(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) != 0;
+}
+inline bool operator<(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) < 0;
+}
+inline bool operator>(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) > 0;
+}
+inline bool operator<=(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) <= 0;
+}
+inline bool operator>=(path const& lhs, path const& rhs) {
+    return lhs.compare(rhs) >= 0;
 }
 
 inline void swap(path& lhs, path& rhs) noexcept {

@@ -36,17 +36,34 @@
     [[maybe_unused]] static ::quill::unit_test::decorator::collector_t& QUILL_TEST_UNIQUE_NAME(    \
         quill_test_decorator_) = (__VA_ARGS__);
 
+// The declaration macros take their arguments as one list, so that leaving
+// out the decorators passes no empty variadic argument (which C++17 does not
+// allow). Each list gets an empty last item: the decorators then come out
+// with a trailing comma, in parentheses, and land in a braced list, which
+// accepts it.
+#define QUILL_TEST_ARG1_(a, ...) a
+#define QUILL_TEST_ARG2_(a, b, ...) b
+#define QUILL_TEST_AFTER1_(a, ...) (__VA_ARGS__)
+#define QUILL_TEST_AFTER2_(a, b, ...) (__VA_ARGS__)
+#define QUILL_TEST_UNPAREN_(...) __VA_ARGS__
+#define QUILL_TEST_STRINGIZE_(x) QUILL_TEST_STRINGIZE_IMPL_(x)
+#define QUILL_TEST_STRINGIZE_IMPL_(x) #x
+
 // Suites. A suite opened again (here or in another file) is the same suite.
-#define QUILL_AUTO_TEST_SUITE(suite_name, ...)                                                     \
+#define QUILL_AUTO_TEST_SUITE(...)                                                                 \
+    QUILL_TEST_SUITE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_AFTER1_(__VA_ARGS__, ))
+
+#define QUILL_FIXTURE_TEST_SUITE(...)                                                              \
+    QUILL_TEST_SUITE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_AFTER2_(__VA_ARGS__, ))     \
+    using quill_auto_test_case_fixture = QUILL_TEST_ARG2_(__VA_ARGS__, );
+
+#define QUILL_TEST_SUITE_IMPL_(suite_name, decorators)                                             \
     namespace suite_name {                                                                         \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
         QUILL_TEST_UNIQUE_NAME(quill_test_suite_registrar_)(                                       \
-            #suite_name, __FILE__, __LINE__,                                                       \
-            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);
-
-#define QUILL_FIXTURE_TEST_SUITE(suite_name, fixture_class, ...)                                   \
-    QUILL_AUTO_TEST_SUITE(suite_name __VA_OPT__(, ) __VA_ARGS__)                                   \
-    using quill_auto_test_case_fixture = fixture_class;
+            QUILL_TEST_STRINGIZE_(suite_name), __FILE__, __LINE__,                                 \
+            {::quill::unit_test::decorator::collector_t::instance()                                \
+                 QUILL_TEST_UNPAREN_ decorators});
 
 #define QUILL_AUTO_TEST_SUITE_END()                                                                \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
@@ -57,7 +74,15 @@
 // derived from the fixture. The object is the case's own fixture: built and
 // set up before the body, torn down and destroyed after it however the body
 // ends (a failed requirement, an exception, a system error).
-#define QUILL_FIXTURE_TEST_CASE(test_name, fixture_class, ...)                                     \
+#define QUILL_FIXTURE_TEST_CASE(...)                                                               \
+    QUILL_TEST_CASE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_ARG2_(__VA_ARGS__, ),        \
+                          QUILL_TEST_AFTER2_(__VA_ARGS__, ))
+
+#define QUILL_AUTO_TEST_CASE(...)                                                                  \
+    QUILL_TEST_CASE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,           \
+                          QUILL_TEST_AFTER1_(__VA_ARGS__, ))
+
+#define QUILL_TEST_CASE_IMPL_(test_name, fixture_class, decorators)                                \
     struct test_name : public fixture_class {                                                      \
         void test_method();                                                                        \
     };                                                                                             \
@@ -66,14 +91,13 @@
     }                                                                                              \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
         QUILL_TEST_JOIN(test_name, _registrar)(                                                    \
-            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(test_name, _invoker), #test_name,  \
-                                               __FILE__, __LINE__),                                \
-            ::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::attach(         \
-                ::quill::unit_test::decorator::collector_t::instance()) __VA_ARGS__);              \
+            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(test_name, _invoker),              \
+                                               QUILL_TEST_STRINGIZE_(test_name), __FILE__,         \
+                                               __LINE__),                                          \
+            {::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::attach(        \
+                ::quill::unit_test::decorator::collector_t::instance())                            \
+                 QUILL_TEST_UNPAREN_ decorators});                                                 \
     void test_name::test_method()
-
-#define QUILL_AUTO_TEST_CASE(test_name, ...)                                                       \
-    QUILL_FIXTURE_TEST_CASE(test_name, quill_auto_test_case_fixture __VA_OPT__(, ) __VA_ARGS__)
 
 // A Fixture lives from the run's start to its end.
 #define QUILL_GLOBAL_FIXTURE(fixture_class)                                                        \

@@ -61,9 +61,15 @@ std::string enabled_after(std::vector<std::string> const& filters) {
     tree();
     fw::impl::setup_for_execution(fw::master_test_suite(), filters);
     std::string names;
-    for (ut::test_unit const* tu : tree())
-        if (tu->type == ut::type_case && tu->is_enabled())
-            names += (names.empty() ? "" : " ") + tu->full_name();
+    for (ut::test_unit const* tu : tree()) {
+        if (tu->type != ut::type_case || !tu->is_enabled())
+            continue;
+        // Appended piece by piece: a prepended separator (" " + name) trips
+        // g++ 12's -Wrestrict in optimised builds.
+        if (!names.empty())
+            names += ' ';
+        names += tu->full_name();
+    }
     return names;
 }
 

@@ -7,8 +7,8 @@
 
 #include <quill/detail/config.hpp>
 
-#include <concepts>
 #include <ostream>
+#include <type_traits>
 
 namespace quill {
 namespace unit_test {
@@ -56,9 +56,8 @@ private:
     Storage m_value;
 };
 
-template <class Prev, class T>
-requires std::derived_from<Prev, lazy_ostream> lazy_ostream_impl<Prev, T>
-operator<<(Prev const& prev, T const& value) noexcept {
+template <class Prev, class T, std::enable_if_t<std::is_base_of_v<lazy_ostream, Prev>, int> = 0>
+lazy_ostream_impl<Prev, T> operator<<(Prev const& prev, T const& value) noexcept {
     return lazy_ostream_impl<Prev, T>(prev, value);
 }
 

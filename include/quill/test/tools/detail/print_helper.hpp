@@ -6,6 +6,7 @@
 #define QUILL_TEST_TOOLS_DETAIL_PRINT_HELPER_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/type_traits.hpp>
 
 #include <cstddef>
 #include <limits>
@@ -15,11 +16,6 @@
 namespace quill {
 namespace test_tools {
 namespace tt_detail {
-
-template <class T>
-concept ostream_printable = requires(std::ostream& os, T const& t) {
-    os << t;
-};
 
 template <class T>
 inline constexpr bool always_false = false;
@@ -40,7 +36,7 @@ struct print_log_value {
             os << "nullptr";
         else if constexpr (std::is_floating_point_v<T>)
             print_floating(os, t);
-        else if constexpr (ostream_printable<T>)
+        else if constexpr (::quill::detail::is_ostream_printable_v<T>)
             os << t;
         else if constexpr (std::is_enum_v<T>)
             os << static_cast<std::underlying_type_t<T>>(t);
