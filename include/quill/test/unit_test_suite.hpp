@@ -37,12 +37,14 @@
         quill_test_decorator_) = (__VA_ARGS__);
 
 // Suites. A suite opened again (here or in another file) is the same suite.
+// The C++ names made here never are the unit's own name, which may well be
+// the name of the class or function under test.
 #define QUILL_AUTO_TEST_SUITE(suite_name, ...)                                                     \
-    namespace suite_name {                                                                         \
-    [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
-        QUILL_TEST_UNIQUE_NAME(quill_test_suite_registrar_)(                                       \
-            #suite_name, __FILE__, __LINE__,                                                       \
-            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);
+    namespace QUILL_TEST_JOIN(quill_test_suite_, suite_name) {                                     \
+        [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar            \
+            QUILL_TEST_UNIQUE_NAME(quill_test_suite_registrar_)(                                   \
+                #suite_name, __FILE__, __LINE__,                                                   \
+                ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);
 
 #define QUILL_FIXTURE_TEST_SUITE(suite_name, fixture_class, ...)                                   \
     QUILL_AUTO_TEST_SUITE(suite_name __VA_OPT__(, ) __VA_ARGS__)                                   \
@@ -58,19 +60,21 @@
 // set up before the body, torn down and destroyed after it however the body
 // ends (a failed requirement, an exception, a system error).
 #define QUILL_FIXTURE_TEST_CASE(test_name, fixture_class, ...)                                     \
-    struct test_name : public fixture_class {                                                      \
+    struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
         void test_method();                                                                        \
     };                                                                                             \
-    static void QUILL_TEST_JOIN(test_name, _invoker)() {                                           \
-        ::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::run_body();         \
+    static void QUILL_TEST_JOIN(quill_test_invoker_, test_name)() {                                \
+        ::quill::unit_test::ut_detail::case_fixture<QUILL_TEST_JOIN(quill_test_case_, test_name),  \
+                                                    fixture_class>::run_body();                    \
     }                                                                                              \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
-        QUILL_TEST_JOIN(test_name, _registrar)(                                                    \
-            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(test_name, _invoker), #test_name,  \
-                                               __FILE__, __LINE__),                                \
-            ::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::attach(         \
-                ::quill::unit_test::decorator::collector_t::instance()) __VA_ARGS__);              \
-    void test_name::test_method()
+        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
+            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(quill_test_invoker_, test_name),   \
+                                               #test_name, __FILE__, __LINE__),                    \
+            ::quill::unit_test::ut_detail::                                                        \
+                case_fixture<QUILL_TEST_JOIN(quill_test_case_, test_name), fixture_class>::attach( \
+                    ::quill::unit_test::decorator::collector_t::instance()) __VA_ARGS__);          \
+    void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method()
 
 #define QUILL_AUTO_TEST_CASE(test_name, ...)                                                       \
     QUILL_FIXTURE_TEST_CASE(test_name, quill_auto_test_case_fixture __VA_OPT__(, ) __VA_ARGS__)
