@@ -74,6 +74,13 @@ std::string_view without_default(std::string_view entry) {
     return entry;
 }
 
+// "#1" for the first; appended, since g++ 12 at -O3 warns of "#" + string.
+std::string position_name(std::size_t index) {
+    std::string name(1, '#');
+    name += std::to_string(index + 1);
+    return name;
+}
+
 } // namespace
 
 generated_suite_registrar::generated_suite_registrar(cstring name, cstring file, std::size_t line,
@@ -94,7 +101,7 @@ std::vector<std::string> parameter_names(cstring parameter_list) {
         std::string_view const name = declaration.substr(begin);
         // An unnamed parameter ("int") or one whose name is not last ("int (&a)[2]").
         bool const named = !name.empty() && begin > 0 && std::isdigit(name.front()) == 0;
-        names.push_back(named ? std::string(name) : "#" + std::to_string(names.size() + 1));
+        names.push_back(named ? std::string(name) : position_name(names.size()));
     }
     return names;
 }

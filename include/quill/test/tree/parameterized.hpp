@@ -97,8 +97,12 @@ private:
     void write_one(std::ostream& os, char const*& separator) const {
         using arg = std::tuple_element_t<I, std::tuple<Args...>>;
         if constexpr (test_tools::tt_detail::is_log_printable<arg>()) {
-            os << separator << (I < m_names.size() ? m_names[I] : "#" + std::to_string(I + 1))
-               << " = " << test_tools::tt_detail::print_helper(std::get<I>(m_args));
+            os << separator;
+            if (I < m_names.size())
+                os << m_names[I];
+            else
+                os << '#' << I + 1;
+            os << " = " << test_tools::tt_detail::print_helper(std::get<I>(m_args));
             separator = ", ";
         }
     }
