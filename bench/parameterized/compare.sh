@@ -9,16 +9,8 @@
 set -euo pipefail
 build=${1:-build/linux-bench}
 
-# The compile command of a source, from the build tree's compile_commands.json.
 compile_command() {
-  python3 - "${build}/compile_commands.json" "$1" <<'PY'
-import json, sys
-for entry in json.load(open(sys.argv[1])):
-    if entry["file"].endswith("bench/parameterized/%s" % sys.argv[2]):
-        command = entry.get("command") or " ".join(entry["arguments"])
-        print("cd %s && %s" % (entry["directory"], command))
-        break
-PY
+  "$(dirname "$0")/../compile_command.py" "${build}" "bench/parameterized/$1"
 }
 echo "=== compile time of one typed case over 100 types"
 hyperfine --warmup 1 --runs "${COMPILE_RUNS:-5}" \

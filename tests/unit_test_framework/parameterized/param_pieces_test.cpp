@@ -6,11 +6,11 @@
 #include <quill/test/tree/parameterized.hpp>
 
 #include "minitest.hpp"
+#include "printed.hpp"
 
 #include <list>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -19,7 +19,6 @@
 namespace data = quill::unit_test::data;
 namespace ut_detail = quill::unit_test::ut_detail;
 using quill::test_tools::tt_detail::is_log_printable;
-using quill::test_tools::tt_detail::print_helper;
 using setup_error = quill::unit_test::framework::setup_error;
 
 struct unprintable {
@@ -34,13 +33,6 @@ enum class small : unsigned char { a = 65 };
 enum plain { zero, one };
 
 namespace {
-
-template <class T>
-std::string printed(T const& value) {
-    std::ostringstream os;
-    os << print_helper(value);
-    return os.str();
-}
 
 // The rows of a dataset of one column, as text.
 template <class D>

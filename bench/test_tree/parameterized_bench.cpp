@@ -2,15 +2,13 @@
 // instances of one declaration against 10,000 declared cases, through
 // registration, setup finalisation (where the instances are made) and the
 // run, with bodies that do nothing.
+#include "framework_bench.hpp"
+
 #include <quill/test/framework.hpp>
-#include <quill/test/results_collector.hpp>
-#include <quill/test/results_reporter.hpp>
 #include <quill/test/tree/auto_registration.hpp>
 #include <quill/test/tree/data.hpp>
 #include <quill/test/tree/decorator.hpp>
 #include <quill/test/tree/parameterized.hpp>
-#include <quill/test/unit_test_log.hpp>
-#include <quill/test/unit_test_parameters.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -28,24 +26,7 @@ struct param_case {
     void test_method(int) {}
 };
 
-std::vector<std::string> const& names(std::size_t n) {
-    static std::vector<std::string> all;
-    while (all.size() < n)
-        all.push_back("case_" + std::to_string(all.size()));
-    return all;
-}
-
-void set_up_framework() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    ut::runtime_config::init(argc, argv);
-    ut::results_reporter::set_level(ut::report_no);
-}
+using tree_bench::names;
 
 // n declarations of a plain case, as QUILL_AUTO_TEST_CASE registers them.
 void register_plain(int n) {
@@ -66,33 +47,11 @@ void register_param(int n) {
         ut::decorator::collector_t::instance());
 }
 
-enum class phase { all, registration, finalisation, run };
+using tree_bench::phase;
 
 void cases(benchmark::State& state, phase p, void (*register_cases)(int)) {
-    set_up_framework();
-    int const n = static_cast<int>(state.range(0));
-    names(static_cast<std::size_t>(n));
-    for (auto _ : state) {
-        state.PauseTiming();
-        fw::register_observer(ut::results_collector_t::instance());
-        fw::register_observer(ut::unit_test_log_t::instance());
-        if (p == phase::finalisation || p == phase::run)
-            register_cases(n);
-        if (p == phase::run)
-            fw::finalize_setup_phase();
-        state.ResumeTiming();
-        if (p == phase::all || p == phase::registration)
-            register_cases(n);
-        if (p == phase::all || p == phase::finalisation)
-            fw::finalize_setup_phase();
-        if (p == phase::all || p == phase::run)
-            fw::run();
-        state.PauseTiming();
-        fw::shutdown();
-        fw::clear();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    tree_bench::time_phase(
+        state, p, [register_cases](std::size_t n) { register_cases(static_cast<int>(n)); });
 }
 
 } // namespace
