@@ -245,40 +245,70 @@ make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
 
 } // namespace quill::unit_test::ut_detail
 
+// The declarations take their arguments as one list, so that leaving out the
+// decorators passes no empty variadic argument; the decorators land in a
+// braced list, which takes the trailing comma of an empty last item.
+#define QUILL_TEST_PARAM_ARG1_(a, ...) a
+#define QUILL_TEST_PARAM_ARG2_(a, b, ...) b
+#define QUILL_TEST_PARAM_ARG3_(a, b, c, ...) c
+#define QUILL_TEST_PARAM_ARG4_(a, b, c, d, ...) d
+#define QUILL_TEST_PARAM_AFTER3_(a, b, c, ...) __VA_ARGS__
+#define QUILL_TEST_PARAM_AFTER4_(a, b, c, d, ...) __VA_ARGS__
+#define QUILL_TEST_PARAM_DECORATORS_(rest)                                                         \
+    { ::quill::unit_test::decorator::collector_t::instance() rest }
+
 // Value-parameterised: the body is a member function of a class derived from
 // the fixture, taking the parameters; one instance per row of the source.
-#define QUILL_PARAM_FIXTURE_TEST_CASE(test_name, fixture_class, parameters, source, ...)           \
+//   QUILL_PARAM_TEST_CASE(name, (parameters), source [, decorators])
+//   QUILL_PARAM_FIXTURE_TEST_CASE(name, fixture, (parameters), source [, decorators])
+#define QUILL_PARAM_TEST_CASE(...)                                                                 \
+    QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
+        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,                       \
+        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
+        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
+
+#define QUILL_PARAM_FIXTURE_TEST_CASE(...)                                                         \
+    QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
+        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ),              \
+        QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
+        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
+
+#define QUILL_TEST_PARAM_CASE_IMPL_(test_name, fixture_class, parameters, source, decorators)      \
     struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
         void test_method parameters;                                                               \
     };                                                                                             \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
         QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            #test_name, __FILE__, __LINE__,                                                        \
+            QUILL_TEST_STRINGIZE(test_name), __FILE__, __LINE__,                                   \
             ::quill::unit_test::ut_detail::make_param_generator<QUILL_TEST_JOIN(quill_test_case_,  \
                                                                                 test_name)>(       \
-                [] { return ::quill::unit_test::data::make(source); }, #test_name, #parameters,    \
-                __FILE__, __LINE__),                                                               \
-            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);                   \
+                [] { return ::quill::unit_test::data::make(source); },                             \
+                QUILL_TEST_STRINGIZE(test_name), QUILL_TEST_STRINGIZE(parameters), __FILE__,       \
+                __LINE__),                                                                         \
+            decorators);                                                                           \
     void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method parameters
-
-#define QUILL_PARAM_TEST_CASE(test_name, parameters, source, ...)                                  \
-    QUILL_PARAM_FIXTURE_TEST_CASE(test_name, quill_auto_test_case_fixture, parameters, source,     \
-                                  __VA_ARGS__)
 
 // Type-parameterised: the body is a member function of a class template over
 // the type, derived from the fixture template instantiated with it (its
 // members are reached through this->) or from the suite's fixture.
-#define QUILL_TYPED_FIXTURE_TEST_CASE(test_name, fixture_template, type_name, types, ...)          \
-    QUILL_TEST_TYPED_CASE_IMPL(test_name, fixture_template<type_name>, type_name, types,           \
-                               __VA_ARGS__)
+//   QUILL_TYPED_TEST_CASE(name, T, (types) [, decorators])
+//   QUILL_TYPED_FIXTURE_TEST_CASE(name, fixture_template, T, (types) [, decorators])
+#define QUILL_TYPED_TEST_CASE(...)                                                                 \
+    QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
+        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,                       \
+        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
+        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
 
-#define QUILL_TYPED_TEST_CASE(test_name, type_name, types, ...)                                    \
-    QUILL_TEST_TYPED_CASE_IMPL(test_name, quill_auto_test_case_fixture, type_name, types,          \
-                               __VA_ARGS__)
+#define QUILL_TYPED_FIXTURE_TEST_CASE(...)                                                         \
+    QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
+        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ),                                                     \
+        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ) < QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ) >,           \
+        QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
+        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
 
 // The class template stays in this file: its base may be a fixture of an
 // unnamed namespace.
-#define QUILL_TEST_TYPED_CASE_IMPL(test_name, base, type_name, types, ...)                         \
+#define QUILL_TEST_TYPED_CASE_IMPL_(test_name, base, type_name, types, decorators)                 \
     namespace {                                                                                    \
     template <class type_name>                                                                     \
     struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public base {                            \
@@ -287,12 +317,12 @@ make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
     }                                                                                              \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
         QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            #test_name, __FILE__, __LINE__,                                                        \
+            QUILL_TEST_STRINGIZE(test_name), __FILE__, __LINE__,                                   \
             ::quill::unit_test::ut_detail::make_typed_generator<QUILL_TEST_JOIN(quill_test_case_,  \
                                                                                 test_name)>(       \
                 ::quill::unit_test::ut_detail::type_list_of<void types>(),                         \
                 QUILL_TEST_STRINGIZE(types), __FILE__, __LINE__),                                  \
-            ::quill::unit_test::decorator::collector_t::instance() __VA_ARGS__);                   \
+            decorators);                                                                           \
     template <class type_name>                                                                     \
     void QUILL_TEST_JOIN(quill_test_case_, test_name)<type_name>::test_method()
 
