@@ -106,11 +106,17 @@ public:
     }
 
     static void run_body() {
+        run_with([](T& t) { t.test_method(); });
+    }
+
+    // `call(object)`: for bodies that take arguments (parameterised cases).
+    template <class Call>
+    static void run_with(Call const& call) {
         if constexpr (std::is_same_v<Fixture, nil_t>) {
             T t;
-            t.test_method();
+            call(t);
         } else {
-            instance()->m_object.get().test_method();
+            call(instance()->m_object.get());
         }
     }
 

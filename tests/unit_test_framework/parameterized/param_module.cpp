@@ -5,6 +5,7 @@
 #define QUILL_TEST_MODULE param_module
 #include <quill/test/unit_test.hpp>
 
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,13 @@ template <class T>
 struct holder {
     T held{};
 };
+
+// Each instance's fixture is destroyed however its body ends.
+struct announced {
+    ~announced() { std::cout << "fixture of an instance destroyed" << std::endl; }
+};
+template <class T>
+struct announced_for : announced {};
 
 } // namespace
 
@@ -88,6 +96,12 @@ QUILL_PARAM_TEST_CASE(cubes, (int x, std::vector<int> const& powers),
 }
 QUILL_TYPED_TEST_CASE(signed_types, T, (int, unsigned)) {
     QUILL_TEST(T(0) > T(-1));
+}
+QUILL_PARAM_FIXTURE_TEST_CASE(required, announced, (int n), data::values(1, 2)) {
+    QUILL_REQUIRE(n == 1);
+}
+QUILL_TYPED_FIXTURE_TEST_CASE(required_typed, announced_for, T, (int, char)) {
+    QUILL_REQUIRE(sizeof(T) == 1u);
 }
 QUILL_AUTO_TEST_SUITE_END()
 

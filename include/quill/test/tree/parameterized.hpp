@@ -65,11 +65,16 @@ QUILL_TEST_DECL std::vector<std::string> type_case_names(cstring type_list, std:
 QUILL_TEST_DECL test_case* make_instance(std::size_t index, cstring file, std::size_t line,
                                          function<void()> const& body);
 
+// The case object of C lives in a fixture the run loop sets up and tears
+// down around the body, when C has a fixture (see case_fixture).
 template <class C>
-void run_case_body(C& c) {
-    call_fixture_setup(c);
-    c.test_method();
-    call_fixture_teardown(c);
+using case_fixture_of = case_fixture<C, std::conditional_t<std::is_base_of_v<nil_t, C>, nil_t, C>>;
+
+template <class C>
+void attach_case_fixture(test_unit& tu) {
+    if constexpr (!std::is_base_of_v<nil_t, C>)
+        tu.decorators.push_back(
+            std::make_shared<decorator::fixture_t>(case_fixture_of<C>::instance()));
 }
 
 // "x = 1, name = a": the parameters whose values print.
@@ -118,12 +123,7 @@ void call_with_row(std::vector<std::string> const& names, Row const& row) {
     auto run = [&names](auto const&... args) {
         static_assert(std::is_invocable_v<decltype(&C::test_method), C&, decltype(args)...>,
                       "the rows of the data source do not match the parameters of the test case");
-        auto body = [&] {
-            C c;
-            call_fixture_setup(c);
-            c.test_method(args...);
-            call_fixture_teardown(c);
-        };
+        auto body = [&] { case_fixture_of<C>::run_with([&](C& c) { c.test_method(args...); }); };
         using values_text = parameter_values<std::decay_t<decltype(args)>...>;
         if constexpr (values_text::any_printable) {
             values_text const text(names, args...);
@@ -169,9 +169,11 @@ public:
             return nullptr;
         std::size_t const index = m_next++;
         std::shared_ptr<shared_rows const> shared = m_shared;
-        return make_instance(index, m_file, m_line, [shared, index] {
+        test_case* tc = make_instance(index, m_file, m_line, [shared, index] {
             call_with_row<C>(shared->names, shared->rows[index]);
         });
+        attach_case_fixture<C>(*tc);
+        return tc;
     }
 
 private:
@@ -220,14 +222,18 @@ public:
         if (m_names.empty())
             m_names = type_case_names(m_type_list, sizeof...(Ts));
         std::size_t const index = m_next++;
-        return new test_case(m_names[index], m_file, m_line, bodies[index]);
+        test_case* tc = new test_case(m_names[index], m_file, m_line, bodies[index]);
+        attachers[index](*tc);
+        return tc;
     }
 
 private:
+    static constexpr void (*attachers[sizeof...(Ts) + 1])(test_unit&) = {
+        &attach_case_fixture<C<Ts>>..., nullptr};
+
     template <class T>
     static void run() {
-        C<T> c;
-        run_case_body(c);
+        case_fixture_of<C<T>>::run_body();
     }
 
     cstring m_type_list;
