@@ -22,14 +22,7 @@ hyperfine -N --warmup 2 --runs "${RUNS:-20}" "${programs[@]}"
 
 # The compile command of one 1,000-case source of each module.
 compile_command() {
-  python3 - "${build}/compile_commands.json" "$1" <<'PY'
-import json, sys
-for entry in json.load(open(sys.argv[1])):
-    if entry["file"].endswith("bench/entry/%s/cases_0.cpp" % sys.argv[2]):
-        command = entry.get("command") or " ".join(entry["arguments"])
-        print("cd %s && %s" % (entry["directory"], command))
-        break
-PY
+  "$(dirname "$0")/../compile_command.py" "${build}" "bench/entry/$1/cases_0.cpp"
 }
 commands=()
 for m in "${modules[@]}"; do

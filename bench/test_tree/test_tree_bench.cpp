@@ -3,6 +3,7 @@
 // 100,000 trivial cases (the per-case time must not grow with the tree), and
 // the cost of one reported assertion in a running case.
 #include "allocation_counter.hpp"
+#include "framework_bench.hpp"
 
 #include <quill/test/framework.hpp>
 #include <quill/test/results_collector.hpp>
@@ -33,31 +34,9 @@ namespace {
 
 void trivial_body() {}
 
-std::vector<std::string> const& names(std::size_t n) {
-    static std::vector<std::string> all;
-    while (all.size() < n)
-        all.push_back("case_" + std::to_string(all.size()));
-    return all;
-}
-
-// The framework as a module entry sets it up: parameters, the results
-// collector and the log as observers; the report is off.
-void set_up_framework() {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    char name[] = "bench";
-    char* argv[] = {name, nullptr};
-    int argc = 1;
-    ut::runtime_config::init(argc, argv);
-    ut::results_reporter::set_level(ut::report_no);
-}
-
-void register_observers() {
-    fw::register_observer(ut::results_collector_t::instance());
-    fw::register_observer(ut::unit_test_log_t::instance());
-}
+using tree_bench::names;
+using tree_bench::register_observers;
+using tree_bench::set_up_framework;
 
 void register_cases(std::size_t n, void (*body)() = &trivial_body) {
     std::vector<std::string> const& all = names(n);
@@ -68,20 +47,7 @@ void register_cases(std::size_t n, void (*body)() = &trivial_body) {
 }
 
 void registration_finalisation_run(benchmark::State& state) {
-    set_up_framework();
-    auto const n = static_cast<std::size_t>(state.range(0));
-    names(n);
-    for (auto _ : state) {
-        register_observers();
-        register_cases(n);
-        fw::finalize_setup_phase();
-        fw::run();
-        state.PauseTiming();
-        fw::shutdown();
-        fw::clear();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    tree_bench::time_phase(state, tree_bench::phase::all, [](std::size_t n) { register_cases(n); });
     state.counters["time_per_case"] =
         benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert,
@@ -89,33 +55,11 @@ void registration_finalisation_run(benchmark::State& state) {
 }
 
 // One phase at a time, the others outside the timing.
-enum class phase { registration, finalisation, run };
+using tree_bench::phase;
 
 template <phase P>
 void one_phase(benchmark::State& state) {
-    set_up_framework();
-    auto const n = static_cast<std::size_t>(state.range(0));
-    names(n);
-    for (auto _ : state) {
-        state.PauseTiming();
-        register_observers();
-        if constexpr (P != phase::registration)
-            register_cases(n);
-        if constexpr (P == phase::run)
-            fw::finalize_setup_phase();
-        state.ResumeTiming();
-        if constexpr (P == phase::registration)
-            register_cases(n);
-        else if constexpr (P == phase::finalisation)
-            fw::finalize_setup_phase();
-        else
-            fw::run();
-        state.PauseTiming();
-        fw::shutdown();
-        fw::clear();
-        state.ResumeTiming();
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
+    tree_bench::time_phase(state, P, [](std::size_t n) { register_cases(n); });
 }
 
 constexpr int assertions_per_case = 1000;

@@ -3,8 +3,9 @@
 #ifndef QUILL_TEST_UNIT_TEST_HPP
 #define QUILL_TEST_UNIT_TEST_HPP
 
-#include <quill/test/unit_test_suite.hpp>
 #include <quill/test/test_tools.hpp>
+#include <quill/test/tree/parameterized.hpp>
 #include <quill/test/unit_test_module.hpp>
+#include <quill/test/unit_test_suite.hpp>
 
 #endif

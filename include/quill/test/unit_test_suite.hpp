@@ -57,13 +57,15 @@
     QUILL_TEST_SUITE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_AFTER2_(__VA_ARGS__, ))     \
     using quill_auto_test_case_fixture = QUILL_TEST_ARG2_(__VA_ARGS__, );
 
+// The C++ names made here never are the unit's own name, which may well be
+// the name of the class or function under test.
 #define QUILL_TEST_SUITE_IMPL_(suite_name, decorators)                                             \
-    namespace suite_name {                                                                         \
-    [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
-        QUILL_TEST_UNIQUE_NAME(quill_test_suite_registrar_)(                                       \
-            QUILL_TEST_STRINGIZE_(suite_name), __FILE__, __LINE__,                                 \
-            {::quill::unit_test::decorator::collector_t::instance()                                \
-                 QUILL_TEST_UNPAREN_ decorators});
+    namespace QUILL_TEST_JOIN(quill_test_suite_, suite_name) {                                     \
+        [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar            \
+            QUILL_TEST_UNIQUE_NAME(quill_test_suite_registrar_)(                                   \
+                QUILL_TEST_STRINGIZE_(suite_name), __FILE__, __LINE__,                             \
+                {::quill::unit_test::decorator::collector_t::instance()                            \
+                     QUILL_TEST_UNPAREN_ decorators});
 
 #define QUILL_AUTO_TEST_SUITE_END()                                                                \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
@@ -83,21 +85,23 @@
                           QUILL_TEST_AFTER1_(__VA_ARGS__, ))
 
 #define QUILL_TEST_CASE_IMPL_(test_name, fixture_class, decorators)                                \
-    struct test_name : public fixture_class {                                                      \
+    struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
         void test_method();                                                                        \
     };                                                                                             \
-    static void QUILL_TEST_JOIN(test_name, _invoker)() {                                           \
-        ::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::run_body();         \
+    static void QUILL_TEST_JOIN(quill_test_invoker_, test_name)() {                                \
+        ::quill::unit_test::ut_detail::case_fixture<QUILL_TEST_JOIN(quill_test_case_, test_name),  \
+                                                    fixture_class>::run_body();                    \
     }                                                                                              \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
-        QUILL_TEST_JOIN(test_name, _registrar)(                                                    \
-            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(test_name, _invoker),              \
+        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
+            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(quill_test_invoker_, test_name),   \
                                                QUILL_TEST_STRINGIZE_(test_name), __FILE__,         \
                                                __LINE__),                                          \
-            {::quill::unit_test::ut_detail::case_fixture<test_name, fixture_class>::attach(        \
-                ::quill::unit_test::decorator::collector_t::instance())                            \
+            {::quill::unit_test::ut_detail::case_fixture<                                          \
+                QUILL_TEST_JOIN(quill_test_case_, test_name),                                      \
+                fixture_class>::attach(::quill::unit_test::decorator::collector_t::instance())     \
                  QUILL_TEST_UNPAREN_ decorators});                                                 \
-    void test_name::test_method()
+    void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method()
 
 // A Fixture lives from the run's start to its end.
 #define QUILL_GLOBAL_FIXTURE(fixture_class)                                                        \
@@ -126,11 +130,17 @@ public:
     }
 
     static void run_body() {
+        run_with([](T& t) { t.test_method(); });
+    }
+
+    // `call(object)`: for bodies that take arguments (parameterised cases).
+    template <class Call>
+    static void run_with(Call const& call) {
         if constexpr (std::is_same_v<Fixture, nil_t>) {
             T t;
-            t.test_method();
+            call(t);
         } else {
-            instance()->m_object.get().test_method();
+            call(instance()->m_object.get());
         }
     }
 

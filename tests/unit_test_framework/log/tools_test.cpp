@@ -3,6 +3,7 @@
 #include <quill/test/test_tools.hpp>
 
 #include "minitest.hpp"
+#include "printed.hpp"
 
 #include <sstream>
 #include <string>
@@ -19,13 +20,6 @@ using quill::cstring;
 using quill::unit_test::lazy_ostream;
 
 namespace {
-
-template <class T>
-std::string printed(T const& value) {
-    std::ostringstream os;
-    os << print_helper(value);
-    return os.str();
-}
 
 std::string message_of(assertion_result const& r) {
     return r.message().str();

@@ -7,6 +7,7 @@
 
 #include <quill/detail/config.hpp>
 #include <quill/detail/type_traits.hpp>
+#include <quill/test/tools/detail/print_composite.hpp>
 
 #include <cstddef>
 #include <limits>
@@ -31,6 +32,7 @@ void print_floating(std::ostream& os, T value) {
 
 template <class T>
 struct print_log_value {
+    using quill_default_printer = void;
     void operator()(std::ostream& os, T const& t) {
         if constexpr (std::is_same_v<T, std::nullptr_t>)
             os << "nullptr";
@@ -39,7 +41,9 @@ struct print_log_value {
         else if constexpr (::quill::detail::is_ostream_printable_v<T>)
             os << t;
         else if constexpr (std::is_enum_v<T>)
-            os << static_cast<std::underlying_type_t<T>>(t);
+            os << +static_cast<std::underlying_type_t<T>>(t); // a number, also over char
+        else if constexpr (is_printable_composite<T>())
+            print_composite(os, t);
         else
             static_assert(always_false<T>,
                           "this type has no operator<< for std::ostream: define one, specialise "
@@ -110,6 +114,7 @@ print_helper_t<T> print_helper(T const& t) noexcept {
     namespace tt_detail {                                                                          \
     template <>                                                                                    \
     struct print_log_value<the_type> {                                                             \
+        using quill_prints_nothing = void;                                                         \
         void operator()(std::ostream&, the_type const&) {}                                         \
     };                                                                                             \
     }                                                                                              \
