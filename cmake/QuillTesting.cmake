@@ -21,13 +21,7 @@ else()
 endif()
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-  # Once the prefix exists, one server (started afresh) stays up for the whole
-  # run, until a minute after its last program: a program started while an
-  # idle server shuts down can fail to start at all, which parallel tests hit
-  # now and then.
-  add_test(NAME wine_prefix COMMAND sh -c
-    "\"$0\" wineboot --init || exit 1; \"$0\" --wineserver -k; \"$0\" --wineserver -w; \"$0\" --wineserver -p60 </dev/null >/dev/null 2>&1"
-    ${CMAKE_CROSSCOMPILING_EMULATOR})
+  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
 endif()
 
