@@ -5,22 +5,27 @@ set(QUILL_DOCS_HEADERS
   context/fcontext.hpp
   context/stack_context.hpp
   context/stack_traits.hpp
+  exception.hpp
   fiber.hpp
   fiber/algo/algorithm.hpp
   fiber/algo/algorithm_with_properties.hpp
   fiber/algo/round_robin.hpp
+  fiber/algo/run_next.hpp
   fiber/algo/shared_work.hpp
   fiber/algo/work_stealing.hpp
   fiber/barrier.hpp
   fiber/condition_variable.hpp
   fiber/context.hpp
   fiber/exceptions.hpp
+  fiber/fiber.hpp
   fiber/fixedsize_stack.hpp
   fiber/fss.hpp
   fiber/future_category.hpp
   fiber/mutex.hpp
   fiber/operations.hpp
+  fiber/pooled_fixedsize_stack.hpp
   fiber/properties.hpp
+  fiber/protected_fixedsize_stack.hpp
   fiber/recursive_mutex.hpp
   fiber/recursive_timed_mutex.hpp
   fiber/scheduler.hpp
@@ -41,6 +46,7 @@ set(QUILL_DOCS_HEADERS
   runtime/parameter.hpp
   runtime/rtti.hpp
   test/debug.hpp
+  test/execution_monitor.hpp
   test/framework.hpp
   test/output/compiler_log_formatter.hpp
   test/output/junit_log_formatter.hpp
@@ -54,9 +60,13 @@ set(QUILL_DOCS_HEADERS
   test/tools/assertion_result.hpp
   test/tools/output_test_stream.hpp
   test/tree/auto_registration.hpp
+  test/tree/data.hpp
   test/tree/decorator.hpp
+  test/tree/fixture.hpp
   test/tree/fixture_access.hpp
+  test/tree/global_fixture.hpp
   test/tree/observer.hpp
+  test/tree/parameterized.hpp
   test/tree/test_unit.hpp
   test/tree/test_unit_filter.hpp
   test/tree/traverse.hpp
@@ -68,6 +78,8 @@ set(QUILL_DOCS_HEADERS
   test/unit_test_module.hpp
   test/unit_test_monitor.hpp
   test/unit_test_parameters.hpp
+  test/unit_test_suite.hpp
+  test/utils/lazy_ostream.hpp
   test/utils/setcolor.hpp
   utils/basic_cstring.hpp
   version.hpp

@@ -93,11 +93,14 @@ private:
 template <class Tag, class T>
 class error_info : public detail::error_info_base {
 public:
+    // The key and the type of the value.
     using tag = Tag;
     using value_type = T;
 
+    // An item holding value.
     explicit error_info(T value) : m_value(std::move(value)) {}
 
+    // The value, its key, and "[tag] = value" for diagnostics.
     T const& value() const noexcept { return m_value; }
     std::type_info const& tag_type() const noexcept override { return typeid(Tag*); }
     std::string name_value_string() const override {
@@ -117,16 +120,19 @@ public:
     detail::error_info_container_impl const* error_info_container() const noexcept {
         return m_data.get();
     }
+    // Where the exception was thrown: null and -1 unless recorded.
     char const* origin_function() const noexcept { return m_throw_function; }
     char const* origin_file() const noexcept { return m_throw_file; }
     int origin_line() const noexcept { return m_throw_line; }
 
+    // Records where the exception was thrown (QUILL_THROW_EXCEPTION does).
     void set_origin(char const* function, char const* file, int line) noexcept {
         m_throw_function = function;
         m_throw_file = file;
         m_throw_line = line;
     }
 
+    // Attaches an item, replacing one with the same key.
     template <class Tag, class T>
     void set_info(error_info<Tag, T> item) const {
         if (!m_data)
@@ -184,6 +190,7 @@ using wrapexcept_exception_base = std::conditional_t<std::is_base_of_v<quill::ex
 template <class E>
 class QUILL_SYMBOL_VISIBLE wrapexcept : public detail::wrapexcept_exception_base<E>, public E {
 public:
+    // A copy of e, optionally with the place it was thrown from.
     explicit wrapexcept(E const& e) : E(e) {}
     wrapexcept(E const& e, char const* function, char const* file, int line) : E(e) {
         static_cast<quill::exception&>(*this).set_origin(function, file, line);
@@ -198,6 +205,7 @@ template <class E>
 
 } // namespace quill
 
+// Throws e as wrapexcept<E> with the current function, file and line.
 #define QUILL_THROW_EXCEPTION(e)                                                                   \
     ::quill::throw_exception((e), QUILL_CURRENT_FUNCTION, __FILE__, __LINE__)
 

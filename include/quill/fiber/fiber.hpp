@@ -3,8 +3,9 @@
 // stack of its own; with launch::queued (the default) it is made ready and the
 // launcher continues, with launch::immediate it runs at once and the launcher
 // is made ready. Without an allocator its stack is a default_stack
-// (pooled_fixedsize_stack.hpp): guarded and reused. A joinable handle must be joined or detached
-// before it is destroyed or assigned to; otherwise the program terminates.
+// (pooled_fixedsize_stack.hpp): guarded and reused. A joinable handle must be
+// joined or detached before it is destroyed or assigned to; otherwise the
+// program terminates.
 #ifndef QUILL_FIBER_FIBER_HPP
 #define QUILL_FIBER_FIBER_HPP
 
@@ -23,12 +24,15 @@
 
 namespace quill::fibers {
 
+// The handle of a user fiber; empty when default-constructed or moved from.
 class QUILL_FIBERS_DECL fiber {
 public:
+    // The identity of a fiber, that of its context.
     using id = context::id;
 
     fiber() noexcept = default;
 
+    // Launches fn(args...) (launch::queued) on a default_stack.
     template <class Fn, class... Args,
               std::enable_if_t<
                   !std::is_same_v<::quill::detail::remove_cvref_t<Fn>, fiber> &&
@@ -39,6 +43,7 @@ public:
         : fiber(launch::queued, std::allocator_arg, default_stack(), std::forward<Fn>(fn),
                 std::forward<Args>(args)...) {}
 
+    // Launches fn(args...) with the given policy on a default_stack.
     template <
         class Fn, class... Args,
         std::enable_if_t<!std::is_same_v<::quill::detail::remove_cvref_t<Fn>, std::allocator_arg_t>,
@@ -47,11 +52,13 @@ public:
         : fiber(policy, std::allocator_arg, default_stack(), std::forward<Fn>(fn),
                 std::forward<Args>(args)...) {}
 
+    // Launches fn(args...) (launch::queued) on a stack from salloc.
     template <class StackAlloc, class Fn, class... Args>
     fiber(std::allocator_arg_t, StackAlloc&& salloc, Fn&& fn, Args&&... args)
         : fiber(launch::queued, std::allocator_arg, std::forward<StackAlloc>(salloc),
                 std::forward<Fn>(fn), std::forward<Args>(args)...) {}
 
+    // Launches fn(args...) with the given policy on a stack from salloc.
     template <class StackAlloc, class Fn, class... Args>
     fiber(launch policy, std::allocator_arg_t, StackAlloc&& salloc, Fn&& fn, Args&&... args)
         : m_impl(make_worker_(policy, std::forward<StackAlloc>(salloc), std::forward<Fn>(fn),
@@ -66,8 +73,11 @@ public:
     fiber(fiber const&) = delete;
     fiber& operator=(fiber const&) = delete;
 
+    // Whether the handle refers to a fiber (not yet joined or detached).
     bool joinable() const noexcept { return static_cast<bool>(m_impl); }
+    // The fiber's id, or id() for an empty handle.
     id get_id() const noexcept { return m_impl ? m_impl->get_id() : id(); }
+    // Exchanges the fibers the two handles refer to.
     void swap(fiber& other) noexcept { m_impl.swap(other.m_impl); }
 
     // Waits for the fiber to end. fiber_error: joining oneself
@@ -98,6 +108,7 @@ private:
     detail::intrusive_ptr<context> m_impl;
 };
 
+// Exchanges the fibers of a and b.
 inline void swap(fiber& a, fiber& b) noexcept {
     a.swap(b);
 }

@@ -21,15 +21,20 @@
 
 namespace quill::fibers {
 
+// A stack allocator that keeps released stacks of Inner per thread for reuse.
 template <class Inner = protected_fixedsize_stack>
 class pooled_fixedsize_stack {
 public:
+    // Over Inner() by default, or Inner(size).
     pooled_fixedsize_stack() noexcept(noexcept(Inner())) = default;
     explicit pooled_fixedsize_stack(std::size_t size) : m_inner(size) {}
+    // Over the given inner allocator.
     explicit pooled_fixedsize_stack(Inner inner) noexcept : m_inner(std::move(inner)) {}
 
+    // The size of every stack, that of the inner allocator.
     std::size_t size() const noexcept { return m_inner.size(); }
 
+    // A stack this thread keeps, or a new one from the inner allocator.
     quill::context::stack_context allocate() const {
         quill::context::stack_context stack = detail::take_cached_stack(m_inner.size(), &release_);
         return stack.sp ? stack : m_inner.allocate();
@@ -49,8 +54,11 @@ private:
     Inner m_inner;
 };
 
+// The allocator of fibers that name none: pooled protected stacks that fall
+// back to unguarded ones when the system grants no more guard pages.
 class default_stack : public pooled_fixedsize_stack<protected_fixedsize_stack> {
 public:
+    // Stacks of the default size, or of `size`.
     default_stack() noexcept : default_stack(quill::context::stack_traits::default_size()) {}
     explicit default_stack(std::size_t size) noexcept
         : pooled_fixedsize_stack(protected_fixedsize_stack(size, guard_page::when_available)) {}

@@ -23,8 +23,10 @@ enum class guard_page {
     when_available // an unguarded stack from malloc instead
 };
 
+// A stack allocator whose stacks have a guard page below them.
 class protected_fixedsize_stack {
 public:
+    // Stacks of the default size.
     protected_fixedsize_stack() noexcept
         : protected_fixedsize_stack(quill::context::stack_traits::default_size()) {}
     // `size` is rounded up to whole pages.
@@ -32,8 +34,10 @@ public:
                                        guard_page guard = guard_page::required) noexcept
         : m_size(round_to_pages_(size)), m_guard(guard) {}
 
+    // The size of every stack, a whole number of pages.
     std::size_t size() const noexcept { return m_size; }
 
+    // A new stack (see guard_page); deallocate releases one allocate returned.
     quill::context::stack_context allocate() const {
         return detail::allocate_guarded_stack(m_size, m_guard == guard_page::required);
     }

@@ -26,6 +26,7 @@ namespace quill {
 // buffer and stay valid until the next failure is raised.
 class QUILL_SYMBOL_VISIBLE execution_exception {
 public:
+    // The kind of failure.
     enum failure_code : std::int32_t {
         no_error = 0,
         user_error = 200,
@@ -36,22 +37,28 @@ public:
         system_fatal_error = 225
     };
 
+    // Where a failure came from; "unknown location" when the file is not known.
     struct location {
         location() noexcept : file("unknown location"), line(0), function("") {}
+        // A null file name stands for an unknown location, a null function for none.
         location(char const* file_name, std::size_t line_number, char const* function_name) noexcept
             : file(file_name ? file_name : "unknown location"), line(line_number),
               function(function_name ? function_name : "") {}
+        // The file name as it is.
         location(cstring file_name, std::size_t line_number, char const* function_name) noexcept
             : file(file_name), line(line_number), function(function_name ? function_name : "") {}
 
+        // The source file, line and function.
         cstring file;
         std::size_t line;
         cstring function;
     };
 
+    // A failure of the given kind; `message` must outlive the exception.
     execution_exception(failure_code code, cstring message, location const& origin) noexcept
         : m_failure(code), m_message(message), m_origin(origin) {}
 
+    // The kind, the text and the origin of the failure.
     failure_code failure() const noexcept { return m_failure; }
     cstring message() const noexcept { return m_message; }
     location const& origin() const noexcept { return m_origin; }
@@ -70,9 +77,11 @@ class QUILL_SYMBOL_VISIBLE system_error {
 public:
     QUILL_EXECUTION_MONITOR_DECL explicit system_error(
         char const* failed_expression) noexcept; // takes errno
+    // The given error number instead of errno.
     system_error(long error_number, char const* failed_expression) noexcept
         : m_errno(error_number), m_failed_expression(failed_expression) {}
 
+    // The error number and the text of the expression that failed.
     long error_number() const noexcept { return m_errno; }
     char const* failed_expression() const noexcept { return m_failed_expression; }
 
@@ -81,6 +90,7 @@ private:
     char const* m_failed_expression;
 };
 
+// Runs callables under the monitor, with the settings below.
 class QUILL_SYMBOL_VISIBLE execution_monitor {
 public:
     QUILL_EXECUTION_MONITOR_DECL execution_monitor();
@@ -128,6 +138,7 @@ private:
 // values of the Windows C run-time's _EM_* mask bits).
 namespace fpe {
 
+// The traps one by one, and all of them.
 inline constexpr unsigned inexact = 0x00000001u;
 inline constexpr unsigned underflow = 0x00000002u;
 inline constexpr unsigned overflow = 0x00000004u;

@@ -21,6 +21,7 @@
 #include <optional>
 #include <type_traits>
 
+// a and b pasted into one token after macro expansion; a name unique to the line.
 #define QUILL_TEST_JOIN_IMPL(a, b) a##b
 #define QUILL_TEST_JOIN(a, b) QUILL_TEST_JOIN_IMPL(a, b)
 #define QUILL_TEST_UNIQUE_NAME(prefix) QUILL_TEST_JOIN(prefix, __LINE__)
@@ -53,6 +54,7 @@
 #define QUILL_AUTO_TEST_SUITE(...)                                                                 \
     QUILL_TEST_SUITE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_AFTER1_(__VA_ARGS__, ))
 
+// A suite whose test cases get the fixture class: (suite_name, fixture [, decorators]).
 #define QUILL_FIXTURE_TEST_SUITE(...)                                                              \
     QUILL_TEST_SUITE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_AFTER2_(__VA_ARGS__, ))     \
     using quill_auto_test_case_fixture = QUILL_TEST_ARG2_(__VA_ARGS__, );
@@ -67,6 +69,7 @@
                 {::quill::unit_test::decorator::collector_t::instance()                            \
                      QUILL_TEST_UNPAREN_ decorators});
 
+// Closes the suite opened last.
 #define QUILL_AUTO_TEST_SUITE_END()                                                                \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
         QUILL_TEST_UNIQUE_NAME(quill_test_suite_end_)(1);                                          \
@@ -80,10 +83,12 @@
     QUILL_TEST_CASE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), QUILL_TEST_ARG2_(__VA_ARGS__, ),        \
                           QUILL_TEST_AFTER2_(__VA_ARGS__, ))
 
+// A test case with the enclosing suite's fixture, if any: (name [, decorators]).
 #define QUILL_AUTO_TEST_CASE(...)                                                                  \
     QUILL_TEST_CASE_IMPL_(QUILL_TEST_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,           \
                           QUILL_TEST_AFTER1_(__VA_ARGS__, ))
 
+// What both test case forms expand to.
 #define QUILL_TEST_CASE_IMPL_(test_name, fixture_class, decorators)                                \
     struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
         void test_method();                                                                        \

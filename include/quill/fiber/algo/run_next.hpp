@@ -26,6 +26,7 @@
 
 namespace quill::fibers::algo {
 
+// Runs the fibers made ready by the running fiber first, most recent first.
 class QUILL_FIBERS_DECL run_next final : public algorithm {
 public:
     run_next() noexcept;

@@ -27,14 +27,18 @@
 namespace quill::unit_test {
 namespace data {
 
+// Rows of values of the types Ts..., in order.
 template <class... Ts>
 class dataset {
 public:
+    // One row: one value per parameter.
     using row = std::tuple<Ts...>;
 
+    // No rows, or the given ones.
     dataset() = default;
     explicit dataset(std::vector<row> rows) : m_rows(std::move(rows)) {}
 
+    // The rows (moved out of an rvalue) and their number.
     std::vector<row> const& rows() const& noexcept { return m_rows; }
     std::vector<row> rows() && noexcept { return std::move(m_rows); }
     std::size_t size() const noexcept { return m_rows.size(); }
@@ -99,6 +103,7 @@ auto make(R const& container) {
     return dataset<element>(std::move(rows));
 }
 
+// The values as rows of one value each, converted to their common type.
 template <class T, class... Ts>
 auto values(T&& first, Ts&&... rest) {
     using element = std::common_type_t<std::decay_t<T>, std::decay_t<Ts>...>;

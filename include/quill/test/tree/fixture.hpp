@@ -18,6 +18,7 @@ namespace quill::unit_test {
 template <class F, class... Args>
 class class_based_fixture : public test_unit_fixture {
 public:
+    // The arguments F is constructed from at each setup.
     explicit class_based_fixture(Args... args) : m_args(std::move(args)...) {}
 
     void setup() override {
@@ -30,8 +31,10 @@ private:
     ut_detail::fixture_object<F> m_fixture;
 };
 
+// Calls one function at setup and another at teardown; an empty one is skipped.
 class function_based_fixture : public test_unit_fixture {
 public:
+    // Either function may be empty.
     function_based_fixture(function<void()> const& setup, function<void()> const& teardown)
         : m_setup(setup), m_teardown(teardown) {}
 

@@ -11,14 +11,18 @@
 
 namespace quill::unit_test {
 
+// A global fixture: registers itself with the framework when constructed and
+// unregisters when destroyed.
 class QUILL_TEST_DECL global_fixture {
 public:
     global_fixture();
     virtual ~global_fixture();
 
+    // Run before the entry unit and after it.
     virtual void setup() = 0;
     virtual void teardown() = 0;
 
+    // Takes the fixture out of the framework's list; the destructor does too.
     void unregister_from_framework();
 
     global_fixture(global_fixture const&) = delete;
@@ -28,12 +32,15 @@ private:
     bool m_registered = false;
 };
 
+// An observer that registers itself with the framework when constructed and
+// unregisters when destroyed.
 class QUILL_TEST_DECL global_configuration : public test_observer {
 public:
     global_configuration();
     ~global_configuration() override;
 
     int priority() override { return 1; }
+    // Takes the observer out of the framework's list; the destructor does too.
     void unregister_from_framework();
 
     global_configuration(global_configuration const&) = delete;

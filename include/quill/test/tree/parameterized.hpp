@@ -38,6 +38,7 @@
 #include <utility>
 #include <vector>
 
+// The text of x after macro expansion.
 #define QUILL_TEST_STRINGIZE_IMPL(x) #x
 #define QUILL_TEST_STRINGIZE(x) QUILL_TEST_STRINGIZE_IMPL(x)
 
@@ -273,12 +274,14 @@ make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
         QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
         QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
 
+// The same with a fixture class: (name, fixture, (parameters), source [, decorators]).
 #define QUILL_PARAM_FIXTURE_TEST_CASE(...)                                                         \
     QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
         QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ),              \
         QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
         QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
 
+// What both value-parameterised forms expand to.
 #define QUILL_TEST_PARAM_CASE_IMPL_(test_name, fixture_class, parameters, source, decorators)      \
     struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
         void test_method parameters;                                                               \
@@ -305,6 +308,7 @@ make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
         QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
         QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
 
+// The same with a fixture class template: (name, fixture_template, T, (types) [, decorators]).
 #define QUILL_TYPED_FIXTURE_TEST_CASE(...)                                                         \
     QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
         QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ),                                                     \

@@ -13,6 +13,7 @@
 namespace quill {
 namespace unit_test {
 
+// The empty chain and the base of every link.
 class QUILL_SYMBOL_VISIBLE lazy_ostream {
 public:
     virtual ~lazy_ostream() = default;
@@ -23,16 +24,19 @@ public:
         return empty_chain;
     }
 
+    // True only for the empty chain.
     bool empty() const noexcept { return m_empty; }
 
     // Writes the chain; the empty chain writes nothing.
     virtual std::ostream& operator()(std::ostream& os) const { return os; }
 
+    // Writes the chain to os.
     friend std::ostream& operator<<(std::ostream& os, lazy_ostream const& chain) {
         return chain(os);
     }
 
 protected:
+    // For the links: a link is never empty.
     explicit lazy_ostream(bool is_empty = true) noexcept : m_empty(is_empty) {}
     lazy_ostream(lazy_ostream const&) = default;
     lazy_ostream& operator=(lazy_ostream const&) = default;
@@ -56,6 +60,7 @@ private:
     Storage m_value;
 };
 
+// Extends a chain by one value, without writing anything yet.
 template <class Prev, class T, std::enable_if_t<std::is_base_of_v<lazy_ostream, Prev>, int> = 0>
 lazy_ostream_impl<Prev, T> operator<<(Prev const& prev, T const& value) noexcept {
     return lazy_ostream_impl<Prev, T>(prev, value);
