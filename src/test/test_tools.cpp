@@ -346,6 +346,12 @@ bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& ass
     return false;
 }
 
+bool report_bool_logged(bool passed, lazy_ostream const& assertion_descr, cstring file_name,
+                        std::size_t line_num, tool_level tl, check_type ct, check_args args) {
+    return report_assertion_logged(assertion_result(passed), assertion_descr, file_name, line_num,
+                                   tl, ct, args);
+}
+
 std::string prod_report_format(assertion_result const& ar, lazy_ostream const& assertion_descr,
                                check_type ct, check_args args) {
     std::ostringstream text;

@@ -81,6 +81,23 @@ inline bool report_assertion(assertion_result const& ar, lazy_ostream const& ass
     return report_assertion_logged(ar, assertion_descr, file_name, line_num, tl, ct, args);
 }
 
+// The same for a check whose outcome is a plain truth value, the usual one:
+// no assertion_result is built (nor destroyed) where the check is written.
+QUILL_TEST_DECL bool report_bool_logged(bool passed, lazy_ostream const& assertion_descr,
+                                        cstring file_name, std::size_t line_num, tool_level tl,
+                                        check_type ct, check_args args);
+
+inline bool report_assertion(bool passed, lazy_ostream const& assertion_descr, cstring file_name,
+                             std::size_t line_num, tool_level tl, check_type ct,
+                             check_args args = {}) {
+    quiet_pass_state const& q = quiet_pass;
+    if (passed && q.m_passed && *q.m_current_unit == q.m_unit && *q.m_in_progress) {
+        ++*q.m_passed;
+        return true;
+    }
+    return report_bool_logged(passed, assertion_descr, file_name, line_num, tl, ct, args);
+}
+
 // The failure text of a check as an assertion would word it.
 QUILL_TEST_DECL std::string prod_report_format(assertion_result const& ar,
                                                lazy_ostream const& assertion_descr, check_type ct,
