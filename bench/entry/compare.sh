@@ -2,8 +2,8 @@
 # Compares the generated modules of Quill, GoogleTest, Catch2 and doctest, each
 # row one interleaved hyperfine run of the four: the whole-process time of a
 # run with default parameters (10,000 cases, and 100,000 when built with
-# -DQUILL_BENCH_LARGE=ON), the compile time of one source of 1,000 cases at the
-# build's level, at -O1 and at -O0 (linking aside), and the compile time of an
+# -DQUILL_BENCH_LARGE=ON), the compile time of one source of 1,000 cases at
+# -O2, -O1 and -O0 (linking aside), and the compile time of an
 # empty source that includes the framework's header. Needs hyperfine
 # (tools/install-deps --bench) and an optimised build tree:
 #
@@ -11,9 +11,10 @@
 #         -DQUILL_BUILD_BENCH=ON -DQUILL_BUILD_TESTS=OFF
 #   cmake --build build/linux-bench --target bench_entry_quill bench_entry_googletest \
 #         bench_entry_catch2 bench_entry_doctest
-#   bench/entry/compare.sh build/linux-bench
+#   bench/entry/compare.sh build/linux-bench [processes|builds]
 set -euo pipefail
 build=${1:-build/linux-bench}
+rows=${2:-all}
 modules=(quill googletest catch2 doctest)
 
 here=$(dirname "$0")
@@ -21,6 +22,7 @@ declare -A header=([quill]=quill/test/unit_test.hpp [googletest]=gtest/gtest.h
                    [catch2]=catch2/catch.hpp [doctest]=doctest/doctest.h)
 
 for size in 10000 100000; do
+  [ "${rows}" != builds ] || break
   suffix=""
   [ "${size}" = 10000 ] || suffix="_${size}"
   runs=()
@@ -32,6 +34,8 @@ for size in 10000 100000; do
   echo "=== whole process, ${size} test cases, default parameters"
   "${here}/interleave.py" --rounds "${RUNS:-20}" "${runs[@]}"
 done
+
+[ "${rows}" != processes ] || exit 0
 
 # The compile command of one 1,000-case source of each module.
 compile_command() {
@@ -51,15 +55,13 @@ for m in "${modules[@]}"; do
   printf '#include <%s>\n' "${header[${m}]}" >"${empty_dir}/${m}.cpp"
 done
 
-for level in build -O1 -O0; do
+for level in -O2 -O1 -O0; do
   runs=()
   for m in "${modules[@]}"; do
-    c=${command[${m}]}
-    [ "${level}" = build ] || c=$(with_level "${level}" "${c}")
-    runs+=("${m}=${c}")
+    runs+=("${m}=$(with_level "${level}" "${command[${m}]}")")
   done
   echo "=== compile time of one source of 1,000 test cases (${level})"
-  "${here}/interleave.py" --shell --rounds "${COMPILE_RUNS:-5}" "${runs[@]}"
+  "${here}/interleave.py" --shell --warmup 0 --rounds "${COMPILE_RUNS:-3}" "${runs[@]}"
 done
 
 runs=()
@@ -67,4 +69,4 @@ for m in "${modules[@]}"; do
   runs+=("${m}=$(with_source "${empty_dir}/${m}.cpp" "${command[${m}]}")")
 done
 echo "=== compile time of an empty source that includes the framework's header"
-"${here}/interleave.py" --shell --rounds "${COMPILE_RUNS:-10}" "${runs[@]}"
+"${here}/interleave.py" --shell --rounds "${EMPTY_RUNS:-10}" "${runs[@]}"

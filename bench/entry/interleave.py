@@ -4,7 +4,7 @@ command once, in turn), so that the machine's drifting load falls on all of
 them alike; prints each command's median and the ratio of the first command
 to each other one: the median of the per-round ratios with their IQR.
 
-  interleave.py [--rounds N] [--shell] name=command ...
+  interleave.py [--rounds N] [--warmup N] [--shell] name=command ...
 """
 import argparse
 import json
@@ -23,6 +23,7 @@ def quartiles(values):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=10)
+    parser.add_argument("--warmup", type=int, default=1, help="rounds left out first")
     parser.add_argument("--shell", action="store_true", help="run through a shell")
     parser.add_argument("commands", nargs="+", metavar="name=command")
     args = parser.parse_args()
@@ -32,12 +33,12 @@ def main():
     times = [[] for _ in commands]
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, "round.json")
-        for r in range(args.rounds + 1):  # the first round warms up
+        for r in range(args.warmup + args.rounds):
             hyperfine = ["hyperfine", "--runs", "1", "--style", "none", "--export-json", out]
             if not args.shell:
                 hyperfine.append("-N")
             subprocess.run(hyperfine + commands, check=True, stdout=subprocess.DEVNULL)
-            if r == 0:
+            if r < args.warmup:
                 continue
             for i, result in enumerate(json.load(open(out))["results"]):
                 times[i].append(result["times"][0])
