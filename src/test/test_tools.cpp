@@ -18,6 +18,7 @@
 #include <cwchar>
 #include <ios>
 #include <sstream>
+#include <vector>
 
 namespace quill::test_tools {
 
@@ -283,7 +284,8 @@ void arm_quiet_pass(unit_test::framework::impl::framework_state& state) {
     for (auto const& entry : state.observers.entries()) {
         if (entry.observer == &unit_test::results_collector_t::instance())
             counted = true;
-        else if (entry.observer != &unit_test_log_t::instance())
+        else if (entry.observer != &unit_test_log_t::instance() &&
+                 !unit_test::impl::is_blind_to_assertions(*entry.observer))
             return;
     }
     if (!counted || !state.contexts.empty())
@@ -296,6 +298,13 @@ void arm_quiet_pass(unit_test::framework::impl::framework_state& state) {
     }
 }
 
+} // namespace
+
+namespace {
+std::vector<unit_test::test_observer const*>& blind_observers() {
+    static std::vector<unit_test::test_observer const*> observers;
+    return observers;
+}
 } // namespace
 
 bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& assertion_descr,
@@ -430,3 +439,18 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& os, wchar_t const
 } // namespace tt_detail
 
 } // namespace quill::test_tools
+
+namespace quill::unit_test::impl {
+
+void blind_to_assertions(test_observer const& to) {
+    test_tools::tt_detail::blind_observers().push_back(&to);
+}
+
+bool is_blind_to_assertions(test_observer const& to) noexcept {
+    for (test_observer const* o : test_tools::tt_detail::blind_observers())
+        if (o == &to)
+            return true;
+    return false;
+}
+
+} // namespace quill::unit_test::impl
