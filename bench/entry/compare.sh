@@ -55,7 +55,7 @@ for m in "${modules[@]}"; do
   printf '#include <%s>\n' "${header[${m}]}" >"${empty_dir}/${m}.cpp"
 done
 
-for level in -O2 -O1 -O0; do
+for level in ${LEVELS:--O2 -O1 -O0}; do
   runs=()
   for m in "${modules[@]}"; do
     runs+=("${m}=$(with_level "${level}" "${command[${m}]}")")
