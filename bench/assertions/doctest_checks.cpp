@@ -15,6 +15,11 @@ void doctest_check_eq(benchmark::State& state) {
 }
 BENCHMARK(doctest_check_eq);
 
+void doctest_require(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { REQUIRE(a == b); });
+}
+BENCHMARK(doctest_require);
+
 } // namespace
 
 TEST_CASE("doctest benchmarks") {

@@ -14,6 +14,11 @@ void gtest_expect_eq(benchmark::State& state) {
 }
 BENCHMARK(gtest_expect_eq);
 
+void gtest_assert_eq(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { ASSERT_EQ(a, b); });
+}
+BENCHMARK(gtest_assert_eq);
+
 } // namespace
 
 TEST(gtest, benchmarks) {

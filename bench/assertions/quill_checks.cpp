@@ -21,6 +21,11 @@ void quill_test(benchmark::State& state) {
 }
 BENCHMARK(quill_test);
 
+void quill_require(benchmark::State& state) {
+    bench::run_check(state, [](int& a, int& b) { QUILL_REQUIRE(a == b); });
+}
+BENCHMARK(quill_require);
+
 bool init() {
     return true;
 }

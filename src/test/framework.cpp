@@ -1,6 +1,7 @@
 // The framework state, the registry, observers, the current unit, context
 // texts, initialisation, shutdown and clearing.
 #include "test/framework_state.hpp"
+#include "test/quiet_pass.hpp"
 
 #include <quill/test/debug.hpp>
 #include <quill/test/framework.hpp>
@@ -77,6 +78,7 @@ bool observer_list::insert(test_observer& to) {
     entry const e{to.priority(), &to};
     m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), e, ordered_before), e);
     ++m_version;
+    unit_test::impl::disarm_quiet_pass();
     return true;
 }
 
@@ -87,6 +89,7 @@ bool observer_list::erase(test_observer& to) {
         return false;
     m_entries.erase(found);
     ++m_version;
+    unit_test::impl::disarm_quiet_pass();
     return true;
 }
 
@@ -95,6 +98,7 @@ void observer_list::clear() noexcept {
         return;
     m_entries.clear();
     ++m_version;
+    unit_test::impl::disarm_quiet_pass();
 }
 
 std::size_t observer_list::after(entry e) const noexcept {
@@ -270,6 +274,7 @@ int add_context(lazy_ostream const& context_descr, bool sticky) {
     context_descr(os);
     std::uint32_t const id = s.next_context_id++;
     s.contexts.push_back(impl::context_entry{os.str(), id, sticky});
+    unit_test::impl::disarm_quiet_pass();
     return static_cast<int>(id);
 }
 

@@ -1,5 +1,6 @@
 // The results collector: per-unit records filled from the run's notifications.
 #include "test/framework_state.hpp"
+#include "test/quiet_pass.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>
@@ -313,6 +314,15 @@ inline test_results& results_collector_t::current_record() {
         m_current_id = id;
     }
     return tr;
+}
+
+std::uint32_t* impl::passed_count_of_current_unit() {
+    framework::impl::framework_state const& state = framework::impl::framework_state::instance();
+    unit_id id = state.current_unit;
+    if (id == invalid_unit_id && state.master != nullptr)
+        id = state.master->id;
+    results_store& records = store();
+    return records.is_dense(id) ? &records[id].assertions_passed : nullptr;
 }
 
 void results_collector_t::assertion_result(unit_test::assertion_result ar) {

@@ -5,16 +5,20 @@
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>
+#include <quill/test/results_collector.hpp>
 #include <quill/test/unit_test_log.hpp>
 
 #include "test/framework_state.hpp"
 #include "test/log/log_dispatch.hpp"
+#include "test/quiet_pass.hpp"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <ios>
 #include <sstream>
+#include <vector>
 
 namespace quill::test_tools {
 
@@ -269,9 +273,43 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
 
 } // namespace
 
-bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_descr,
-                      cstring file_name, std::size_t line_num, tool_level tl, check_type ct,
-                      check_args args) {
+quiet_pass_state quiet_pass = {nullptr, 0, nullptr, nullptr};
+
+namespace {
+
+// After a pass that was logged nowhere: the next passes of the unit go the
+// quiet way when nobody else would see them.
+void arm_quiet_pass(unit_test::framework::impl::framework_state& state) {
+    bool counted = false;
+    for (auto const& entry : state.observers.entries()) {
+        if (entry.observer == &unit_test::results_collector_t::instance())
+            counted = true;
+        else if (entry.observer != &unit_test_log_t::instance() &&
+                 !unit_test::impl::is_blind_to_assertions(*entry.observer))
+            return;
+    }
+    if (!counted || !state.contexts.empty())
+        return;
+    if (std::uint32_t* passed = unit_test::impl::passed_count_of_current_unit()) {
+        quiet_pass.m_unit = state.current_unit;
+        quiet_pass.m_current_unit = &state.current_unit;
+        quiet_pass.m_in_progress = &state.in_progress;
+        quiet_pass.m_passed = passed;
+    }
+}
+
+} // namespace
+
+namespace {
+std::vector<unit_test::test_observer const*>& blind_observers() {
+    static std::vector<unit_test::test_observer const*> observers;
+    return observers;
+}
+} // namespace
+
+bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& assertion_descr,
+                             cstring file_name, std::size_t line_num, tool_level tl, check_type ct,
+                             check_args args) {
     namespace framework = unit_test::framework;
     framework::impl::framework_state& state = framework::impl::framework_state::instance();
 
@@ -283,7 +321,9 @@ bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_
         tl = tl_pass;
 
     tool_words const words = words_of(tl);
-    if (tl != tl_pass || !unit_test::log_dispatch::skip_entry(words.level)) {
+    if (tl == tl_pass && unit_test::log_dispatch::skip_entry(words.level)) {
+        arm_quiet_pass(state);
+    } else {
         unit_test_log_t& log = unit_test_log_t::instance();
         log << unit_test::log::begin(file_name, line_num) << words.level;
         log_sink sink{log};
@@ -313,6 +353,12 @@ bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_
         throw execution_aborted();
     }
     return false;
+}
+
+bool report_bool_logged(bool passed, lazy_ostream const& assertion_descr, cstring file_name,
+                        std::size_t line_num, tool_level tl, check_type ct, check_args args) {
+    return report_assertion_logged(assertion_result(passed), assertion_descr, file_name, line_num,
+                                   tl, ct, args);
 }
 
 std::string prod_report_format(assertion_result const& ar, lazy_ostream const& assertion_descr,
@@ -393,3 +439,18 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& os, wchar_t const
 } // namespace tt_detail
 
 } // namespace quill::test_tools
+
+namespace quill::unit_test::impl {
+
+void blind_to_assertions(test_observer const& to) {
+    test_tools::tt_detail::blind_observers().push_back(&to);
+}
+
+bool is_blind_to_assertions(test_observer const& to) noexcept {
+    for (test_observer const* o : test_tools::tt_detail::blind_observers())
+        if (o == &to)
+            return true;
+    return false;
+}
+
+} // namespace quill::unit_test::impl

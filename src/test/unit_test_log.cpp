@@ -8,6 +8,7 @@
 #include "test/ios_base_all_saver.hpp"
 #include "test/log/builtin_formatters.hpp"
 #include "test/log/log_dispatch_state.hpp"
+#include "test/quiet_pass.hpp"
 
 #include <algorithm>
 #include <iostream>
@@ -202,6 +203,7 @@ void unit_test_log_t::exception_caught(execution_exception const& ex) {
 // ---- configuration ----------------------------------------------------------
 
 void unit_test_log_t::set_stream(std::ostream& os) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress())
         return;
@@ -223,6 +225,7 @@ std::ostream* unit_test_log_t::get_stream(output_format log_format) const {
 }
 
 log_level unit_test_log_t::set_threshold_level(log_level lev) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (lev == level_invalid || s.entry_in_progress())
         return level_invalid;
@@ -235,6 +238,7 @@ log_level unit_test_log_t::set_threshold_level(log_level lev) {
 }
 
 log_level unit_test_log_t::set_threshold_level(output_format log_format, log_level lev) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (lev == level_invalid || s.entry_in_progress())
         return level_invalid;
@@ -247,6 +251,7 @@ log_level unit_test_log_t::set_threshold_level(output_format log_format, log_lev
 }
 
 void unit_test_log_t::add_format(output_format log_format) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress())
         return;
@@ -255,6 +260,7 @@ void unit_test_log_t::add_format(output_format log_format) {
 }
 
 void unit_test_log_t::set_format(output_format log_format) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress())
         return;
@@ -268,6 +274,7 @@ unit_test_log_formatter* unit_test_log_t::get_formatter(output_format log_format
 }
 
 void unit_test_log_t::add_formatter(unit_test_log_formatter* the_formatter) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     // Whoever passes a formatter gives it to us, even when it is refused.
     std::shared_ptr<unit_test_log_formatter> owned(the_formatter);
@@ -289,6 +296,7 @@ void unit_test_log_t::add_formatter(unit_test_log_formatter* the_formatter) {
 }
 
 void unit_test_log_t::set_formatter(unit_test_log_formatter* the_formatter) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress()) {
         delete the_formatter;
@@ -318,6 +326,7 @@ void unit_test_log_t::set_formatter(unit_test_log_formatter* the_formatter) {
 }
 
 void unit_test_log_t::configure() {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     s.m_active.clear();
     for (std::size_t i = 0; i < s.m_slots.size(); ++i) {
@@ -332,6 +341,7 @@ void unit_test_log_t::configure() {
 // ---- entries ----------------------------------------------------------------
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const& b) {
+    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     close_entry_in_progress(s);
     for (std::size_t i : s.m_active)

@@ -1,5 +1,7 @@
 #include <quill/test/unit_test_log_formatter.hpp>
 
+#include "test/quiet_pass.hpp"
+
 #include <sstream>
 
 namespace quill::unit_test {
@@ -24,6 +26,7 @@ void unit_test_log_formatter::log_entry_value(std::ostream& os, lazy_ostream con
 }
 
 void unit_test_log_formatter::set_log_level(log_level new_level) {
+    impl::disarm_quiet_pass();
     m_log_level = new_level;
 }
 

@@ -41,13 +41,13 @@
 // before any macro in them is expanded.
 #define QUILL_TT_PREDICATE(TL, TEXT, ...)                                                          \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::as_result(__VA_ARGS__), QUILL_TT_LAZY(TEXT), __FILE__, __LINE__,          \
+        QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY(TEXT), __FILE__, __LINE__,      \
         QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
 
 #define QUILL_TT_MESSAGE(TL, P, M)                                                                 \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::as_result(P), QUILL_TT_LAZY(M), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,  \
-        QUILL_TT_DETAIL::ct_message))
+        QUILL_TT_DETAIL::check_outcome(P), QUILL_TT_LAZY(M), __FILE__, __LINE__,                   \
+        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_message))
 
 #define QUILL_TT_COMPARE(TL, CT, COMPARE, LT, L, RT, R)                                            \
     static_cast<void>(QUILL_TT_DETAIL::check_comparison(QUILL_TT_DETAIL::COMPARE(), __FILE__,      \

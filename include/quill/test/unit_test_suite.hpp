@@ -94,17 +94,17 @@
         void test_method();                                                                        \
     };                                                                                             \
     static void QUILL_TEST_JOIN(quill_test_invoker_, test_name)() {                                \
-        ::quill::unit_test::ut_detail::case_fixture<QUILL_TEST_JOIN(quill_test_case_, test_name),  \
-                                                    fixture_class>::run_body();                    \
+        ::quill::unit_test::ut_detail::run_case_body<QUILL_TEST_JOIN(quill_test_case_, test_name), \
+                                                     fixture_class>();                             \
     }                                                                                              \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
         QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
             ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(quill_test_invoker_, test_name),   \
                                                QUILL_TEST_STRINGIZE_(test_name), __FILE__,         \
                                                __LINE__),                                          \
-            {::quill::unit_test::ut_detail::case_fixture<                                          \
-                QUILL_TEST_JOIN(quill_test_case_, test_name),                                      \
-                fixture_class>::attach(::quill::unit_test::decorator::collector_t::instance())     \
+            {::quill::unit_test::ut_detail::attach_fixture_of_case<                                \
+                QUILL_TEST_JOIN(quill_test_case_, test_name), fixture_class>(                      \
+                ::quill::unit_test::decorator::collector_t::instance())                            \
                  QUILL_TEST_UNPAREN_ decorators});                                                 \
     void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method()
 
@@ -155,6 +155,26 @@ public:
 private:
     fixture_object<T> m_object;
 };
+
+// What a case declaration calls: a case without a fixture never instantiates
+// case_fixture (a source of many cases would pay for each).
+template <class T, class Fixture>
+void run_case_body() {
+    if constexpr (std::is_same_v<Fixture, nil_t>) {
+        T t;
+        t.test_method();
+    } else {
+        case_fixture<T, Fixture>::run_body();
+    }
+}
+
+template <class T, class Fixture>
+decorator::collector_t& attach_fixture_of_case(decorator::collector_t& decorators) {
+    if constexpr (std::is_same_v<Fixture, nil_t>)
+        return decorators;
+    else
+        return case_fixture<T, Fixture>::attach(decorators);
+}
 
 } // namespace quill::unit_test::ut_detail
 

@@ -291,6 +291,10 @@ bool test_case_counter::test_suite_start(test_suite const& ts) {
 
 // Automatic registration
 
+test_case* make_test_case(void (*body)(), cstring name, cstring file, std::size_t line) {
+    return new test_case(name, file, line, body);
+}
+
 namespace ut_detail {
 
 auto_test_unit_registrar::auto_test_unit_registrar(test_case* tc,

@@ -19,6 +19,10 @@ inline test_case* make_test_case(function<void()> const& body, cstring name, cst
                                  std::size_t line) {
     return new test_case(name, file, line, body);
 }
+// A plain function, the body of every declared case: built in the library, so
+// that a source of many cases does not compile the building once per case.
+QUILL_TEST_DECL test_case* make_test_case(void (*body)(), cstring name, cstring file,
+                                          std::size_t line);
 
 namespace ut_detail {
 

@@ -10,18 +10,38 @@
 #include <quill/test/tools/detail/print_helper.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 
-#include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <type_traits>
+#if !defined(__GNUC__)
+#include <cmath>
+#endif
 
 namespace quill {
 namespace test_tools {
 namespace tt_detail {
 
 // ---- comparisons --------------------------------------------------------
+
+template <class R>
+assertion_result as_result(R&& r) {
+    if constexpr (std::is_convertible_v<R, assertion_result>)
+        return assertion_result(std::forward<R>(r));
+    else
+        return assertion_result(static_cast<bool>(r));
+}
+
+// The outcome of a check as report_assertion takes it: a value of a class
+// (an assertion_result, or what converts to one) as an assertion_result, any
+// other as the truth value it converts to, which is what an assertion_result
+// made of it would hold.
+template <class R>
+auto check_outcome(R&& r) {
+    if constexpr (std::is_class_v<std::remove_reference_t<R>>)
+        return as_result(std::forward<R>(r));
+    else
+        return static_cast<bool>(r);
+}
 
 template <class T>
 inline constexpr bool is_c_string_v =
@@ -41,48 +61,48 @@ inline constexpr bool is_wc_string_v =
 
 struct equal_impl_frwd {
     template <class L, class R>
-    assertion_result operator()(L const& left, R const& right) const {
+    auto operator()(L const& left, R const& right) const {
         if constexpr (is_c_string_v<L> && is_c_string_v<R>)
             return equal_impl(left, right);
         else if constexpr (is_wc_string_v<L> && is_wc_string_v<R>)
             return equal_impl(left, right);
         else
-            return left == right;
+            return check_outcome(left == right);
     }
 };
 
 struct ne_impl {
     template <class L, class R>
-    assertion_result operator()(L const& left, R const& right) const {
+    bool operator()(L const& left, R const& right) const {
         return !equal_impl_frwd()(left, right);
     }
 };
 
 struct lt_impl {
     template <class L, class R>
-    assertion_result operator()(L const& left, R const& right) const {
-        return left < right;
+    auto operator()(L const& left, R const& right) const {
+        return check_outcome(left < right);
     }
 };
 
 struct le_impl {
     template <class L, class R>
-    assertion_result operator()(L const& left, R const& right) const {
-        return left <= right;
+    auto operator()(L const& left, R const& right) const {
+        return check_outcome(left <= right);
     }
 };
 
 struct gt_impl {
     template <class L, class R>
-    assertion_result operator()(L const& left, R const& right) const {
-        return left > right;
+    auto operator()(L const& left, R const& right) const {
+        return check_outcome(left > right);
     }
 };
 
 struct ge_impl {
     template <class L, class R>
-    assertion_result operator()(L const& left, R const& right) const {
-        return left >= right;
+    auto operator()(L const& left, R const& right) const {
+        return check_outcome(left >= right);
     }
 };
 
@@ -113,14 +133,6 @@ named_arg<T> make_named_arg(char const* text, T const& value) noexcept {
     return named_arg<T>{text, value};
 }
 
-template <class R>
-assertion_result as_result(R&& r) {
-    if constexpr (std::is_convertible_v<R, assertion_result>)
-        return assertion_result(std::forward<R>(r));
-    else
-        return assertion_result(static_cast<bool>(r));
-}
-
 template <class Pred, class... T>
 bool check_predicate(Pred const& pred, lazy_ostream const& descr, cstring file, std::size_t line,
                      tool_level tl, named_arg<T>... args) {
@@ -146,12 +158,31 @@ FPT safe_division(FPT f1, FPT f2) {
     return f1 / f2;
 }
 
+// |v| of a float, double or long double, without <cmath> in every test source.
+#if defined(__GNUC__)
+inline float magnitude(float v) noexcept {
+    return __builtin_fabsf(v);
+}
+inline double magnitude(double v) noexcept {
+    return __builtin_fabs(v);
+}
+inline long double magnitude(long double v) noexcept {
+    return __builtin_fabsl(v);
+}
+#else
+template <class FPT>
+FPT magnitude(FPT v) noexcept {
+    return std::fabs(v);
+}
+#endif
+
 // The larger of the difference relative to either value ("strong" closeness).
 template <class FPT>
 FPT relative_difference(FPT left, FPT right) {
-    using std::abs;
-    FPT const diff = abs(left - right);
-    return (std::max)(safe_division(diff, abs(right)), safe_division(diff, abs(left)));
+    FPT const diff = magnitude(left - right);
+    FPT const to_right = safe_division(diff, magnitude(right));
+    FPT const to_left = safe_division(diff, magnitude(left));
+    return to_right < to_left ? to_left : to_right;
 }
 
 template <class L, class R, class T>
@@ -176,8 +207,7 @@ template <class V, class T>
 bool check_small(cstring file, std::size_t line, tool_level tl, char const* text, V const& value,
                  char const* tolerance_text, T const& tolerance) {
     using FPT = closeness_type<V, V>;
-    using std::abs;
-    bool const small = abs(static_cast<FPT>(value)) <= static_cast<FPT>(tolerance);
+    bool const small = magnitude(static_cast<FPT>(value)) <= static_cast<FPT>(tolerance);
     return report_assertion(
         small, lazy_ostream::instance(), file, line, tl, ct_small,
         {{text, lazy_ptr(lazy_ostream::instance() << print_helper(value))},
@@ -198,12 +228,14 @@ template <class L, class R>
 assertion_result bitwise_equal(L const& left, R const& right) {
     static_assert(std::is_integral_v<L> && std::is_integral_v<R>,
                   "bit-by-bit comparison needs integral operands");
-    constexpr std::size_t left_bits = CHAR_BIT * sizeof(L);
-    constexpr std::size_t right_bits = CHAR_BIT * sizeof(R);
+    constexpr std::size_t byte_bits = std::numeric_limits<unsigned char>::digits;
+    constexpr std::size_t left_bits = byte_bits * sizeof(L);
+    constexpr std::size_t right_bits = byte_bits * sizeof(R);
+    constexpr std::size_t common_bits = left_bits < right_bits ? left_bits : right_bits;
     auto const l = as_unsigned(left);
     auto const r = as_unsigned(right);
     assertion_result ar(true);
-    for (std::size_t i = 0; i < (std::min)(left_bits, right_bits); ++i) {
+    for (std::size_t i = 0; i < common_bits; ++i) {
         if (((l >> i) & 1u) != ((r >> i) & 1u)) {
             ar = false;
             ar.message() << "\nMismatch at bit " << i;

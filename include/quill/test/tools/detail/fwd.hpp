@@ -8,6 +8,7 @@
 #include <quill/utils/basic_cstring.hpp>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 
@@ -47,12 +48,55 @@ struct check_arg {
 };
 using check_args = std::initializer_list<check_arg>;
 
+// Logs the outcome of one check and tells the framework: the whole work of a
+// check, which report_assertion below skips for most passing checks.
+QUILL_TEST_DECL bool report_assertion_logged(assertion_result const& ar,
+                                             lazy_ostream const& assertion_descr, cstring file_name,
+                                             std::size_t line_num, tool_level tl, check_type ct,
+                                             check_args args);
+
+// What a passing check has to do while no logger would write it, no context
+// waits for the next entry and the results collector is the only observer
+// that counts checks: bump the passed count of the unit the framework ran the
+// check for. The library sets m_passed to that count on such a pass and
+// clears it whenever one of these conditions may change.
+struct quiet_pass_state {
+    std::uint32_t* m_passed;
+    std::uint32_t m_unit;
+    std::uint32_t const* m_current_unit;
+    bool const* m_in_progress;
+};
+QUILL_TEST_DECL extern quiet_pass_state quiet_pass;
+
 // Logs the outcome of one check and tells the framework. Returns true when
 // the check passed; a failed tl_require check throws execution_aborted.
-QUILL_TEST_DECL bool report_assertion(assertion_result const& ar,
-                                      lazy_ostream const& assertion_descr, cstring file_name,
-                                      std::size_t line_num, tool_level tl, check_type ct,
-                                      check_args args = {});
+inline bool report_assertion(assertion_result const& ar, lazy_ostream const& assertion_descr,
+                             cstring file_name, std::size_t line_num, tool_level tl, check_type ct,
+                             check_args args = {}) {
+    quiet_pass_state const& q = quiet_pass;
+    if (ar.value() && q.m_passed && *q.m_current_unit == q.m_unit && *q.m_in_progress) {
+        ++*q.m_passed;
+        return true;
+    }
+    return report_assertion_logged(ar, assertion_descr, file_name, line_num, tl, ct, args);
+}
+
+// The same for a check whose outcome is a plain truth value, the usual one:
+// no assertion_result is built (nor destroyed) where the check is written.
+QUILL_TEST_DECL bool report_bool_logged(bool passed, lazy_ostream const& assertion_descr,
+                                        cstring file_name, std::size_t line_num, tool_level tl,
+                                        check_type ct, check_args args);
+
+inline bool report_assertion(bool passed, lazy_ostream const& assertion_descr, cstring file_name,
+                             std::size_t line_num, tool_level tl, check_type ct,
+                             check_args args = {}) {
+    quiet_pass_state const& q = quiet_pass;
+    if (passed && q.m_passed && *q.m_current_unit == q.m_unit && *q.m_in_progress) {
+        ++*q.m_passed;
+        return true;
+    }
+    return report_bool_logged(passed, assertion_descr, file_name, line_num, tl, ct, args);
+}
 
 // The failure text of a check as an assertion would word it.
 QUILL_TEST_DECL std::string prod_report_format(assertion_result const& ar,

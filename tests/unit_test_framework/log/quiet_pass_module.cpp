@@ -1,0 +1,66 @@
+// Passing checks that nobody logs skip the log and the observer walk; what
+// may change that (an observer, a log level, a context) takes effect at the
+// very next check, and every pass is still counted.
+#define QUILL_TEST_MODULE quiet_pass
+#include <quill/test/results_collector.hpp>
+#include <quill/test/unit_test.hpp>
+#include <quill/test/unit_test_log.hpp>
+
+#include <cstdint>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using namespace quill::unit_test;
+
+struct pass_counter : test_observer {
+    void assertion_result(quill::unit_test::assertion_result r) override {
+        if (r == assertion_passed)
+            ++m_passes;
+    }
+    int m_passes = 0;
+};
+
+std::uint32_t passed_so_far() {
+    return results_collector_t::instance()
+        .results(framework::current_test_case_id())
+        .assertions_passed;
+}
+
+} // namespace
+
+QUILL_AUTO_TEST_CASE(passes_reach_whoever_asks_for_them) {
+    int a = 1;
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK_EQUAL(a, 1);
+    QUILL_TEST(a == 1);
+    std::uint32_t const quiet = passed_so_far();
+    QUILL_CHECK_EQUAL(quiet, 3u);
+
+    // An observer registered between two checks sees the second.
+    pass_counter counter;
+    framework::register_observer(counter);
+    QUILL_REQUIRE(a == 1);
+    framework::deregister_observer(counter);
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK_EQUAL(counter.m_passes, 1);
+
+    // A log level lowered between two checks writes the second.
+    std::ostringstream log;
+    unit_test_log_t::instance().set_stream(log);
+    unit_test_log_t::instance().set_threshold_level(level_success);
+    QUILL_CHECK(a == 1);
+    unit_test_log_t::instance().set_threshold_level(level_error);
+    unit_test_log_t::instance().set_stream(std::cout);
+    QUILL_CHECK(log.str().find("check a == 1 has passed") != std::string::npos);
+
+    // A context for the next entry only is dropped by a pass, logged or not.
+    QUILL_TEST_INFO("for one entry");
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK(framework::get_context().is_empty());
+
+    std::uint32_t const all = passed_so_far();
+    QUILL_CHECK_EQUAL(all, 11u);
+}
