@@ -106,7 +106,9 @@ MINITEST_CASE(function_calls_copies_and_moves_its_target) {
 }
 
 namespace {
-int forty_two() { return 42; }
+int forty_two() {
+    return 42;
+}
 } // namespace
 
 MINITEST_CASE(function_holds_a_plain_function) {
@@ -135,11 +137,11 @@ MINITEST_CASE(empty_function_call_throws_with_location) {
         auto const* q = dynamic_cast<quill::exception const*>(&e);
         MINITEST_CHECK(q != nullptr);
         MINITEST_CHECK(q && q->origin_line() > 0);
-        MINITEST_CHECK(q && std::string(q->origin_file()).find("function.hpp") != std::string::npos);
+        MINITEST_CHECK(q &&
+                       std::string(q->origin_file()).find("function.hpp") != std::string::npos);
     });
     // It is a quill::wrapexcept<quill::bad_function_call>.
-    MINITEST_CHECK_THROWS(empty(), quill::wrapexcept<quill::bad_function_call>,
-                          [](auto const&) {});
+    MINITEST_CHECK_THROWS(empty(), quill::wrapexcept<quill::bad_function_call>, [](auto const&) {});
 }
 
 namespace {

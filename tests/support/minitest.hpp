@@ -69,10 +69,10 @@ inline int run_all() {
     static ::minitest::registrar name##_registrar(#name, &name);                                   \
     static void name()
 
-#define MINITEST_CHECK(expr)                                                                       \
-    ((expr) ? (void)0 : ::minitest::fail(__FILE__, __LINE__, #expr))
+#define MINITEST_CHECK(expr) ((expr) ? (void)0 : ::minitest::fail(__FILE__, __LINE__, #expr))
 
-#define MINITEST_CHECK_EQUAL(a, b) ::minitest::check_equal((a), (b), #a " == " #b, __FILE__, __LINE__)
+#define MINITEST_CHECK_EQUAL(a, b)                                                                 \
+    ::minitest::check_equal((a), (b), #a " == " #b, __FILE__, __LINE__)
 
 // Checks that `expr` throws E and passes the caught exception to `inspect`.
 #define MINITEST_CHECK_THROWS(expr, E, inspect)                                                    \
@@ -89,6 +89,8 @@ inline int run_all() {
     } while (false)
 
 #define MINITEST_MAIN()                                                                            \
-    int main() { return ::minitest::run_all(); }
+    int main() {                                                                                   \
+        return ::minitest::run_all();                                                              \
+    }
 
 #endif
