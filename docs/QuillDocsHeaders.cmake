@@ -33,7 +33,11 @@ set(QUILL_DOCS_HEADERS
   fiber/waker.hpp
   filesystem.hpp
   filesystem/codecvt_error_category.hpp
+  filesystem/directory.hpp
+  filesystem/exception.hpp
+  filesystem/file_status.hpp
   filesystem/operations.hpp
+  filesystem/path.hpp
   filesystem/path_traits.hpp
   filesystem/portability.hpp
   function.hpp
@@ -45,6 +49,8 @@ set(QUILL_DOCS_HEADERS
   runtime/errors.hpp
   runtime/parameter.hpp
   runtime/rtti.hpp
+  system/error_code.hpp
+  system/system_error.hpp
   test/debug.hpp
   test/execution_monitor.hpp
   test/framework.hpp

@@ -57,6 +57,8 @@ def declaration_end(lines, start):
                 opened = True
             elif ch == "}":
                 depth -= 1
+                if depth < 0:  # the enclosing scope closes: the last enumerator
+                    return max(start, i - 1)
             elif ch == ";" and depth == 0 and not opened:
                 return i
         if opened and depth == 0:

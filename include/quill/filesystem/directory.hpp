@@ -23,6 +23,7 @@
 
 namespace quill::filesystem {
 
+// How the directory iterators treat unreadable directories, links and errors.
 enum class directory_options : std::uint32_t {
     none = 0,
     skip_permission_denied = 0x1,   // an unreadable directory counts as empty
@@ -46,13 +47,17 @@ QUILL_FILESYSTEM_DECL file_status directory_entry_symlink_status(directory_entry
 QUILL_FILESYSTEM_DECL void directory_entry_refresh(directory_entry& entry, error_code* ec);
 } // namespace detail
 
+// A path with the statuses, size and last write time known of it, as the
+// directory iterators produce them.
 class directory_entry {
 public:
+    // An entry of path `p`, with the statuses given (unknown by default).
     directory_entry() = default;
     explicit directory_entry(filesystem::path const& p, file_status st = file_status(),
                              file_status symlink_st = file_status())
         : m_entry_path(p), m_cached_status(st), m_cached_symlink_status(symlink_st) {}
 
+    // Set the path (or its last element) and the statuses, forgetting the size and time.
     void assign(filesystem::path const& p, file_status st = file_status(),
                 file_status symlink_st = file_status()) {
         m_entry_path = p;
@@ -73,6 +78,7 @@ public:
     void refresh() { detail::directory_entry_refresh(*this, nullptr); }
     void refresh(error_code& ec) noexcept { detail::directory_entry_refresh(*this, &ec); }
 
+    // The entry's path.
     filesystem::path const& path() const noexcept { return m_entry_path; }
     operator filesystem::path const&() const noexcept { return m_entry_path; }
 
@@ -114,16 +120,19 @@ public:
         return detail::last_write_time(m_entry_path, ec);
     }
 
+    // The cached values, or the system's; the error_code forms report instead of throwing.
     std::uintmax_t file_size() const { return get_file_size(); }
     std::uintmax_t file_size(error_code& ec) const noexcept { return get_file_size(&ec); }
     std::time_t last_write_time() const { return get_last_write_time(); }
     std::time_t last_write_time(error_code& ec) const noexcept { return get_last_write_time(&ec); }
 
+    // The statuses of the entry and of the entry itself (links not followed).
     file_status status() const { return get_status(); }
     file_status status(error_code& ec) const noexcept { return get_status(&ec); }
     file_status symlink_status() const { return get_symlink_status(); }
     file_status symlink_status(error_code& ec) const noexcept { return get_symlink_status(&ec); }
 
+    // Predicates on status() (symlink_status() for is_symlink()).
     bool exists() const { return filesystem::exists(get_status()); }
     bool exists(error_code& ec) const noexcept {
         return filesystem::exists(detail::status_for_predicate(get_status(&ec), ec));
@@ -146,6 +155,7 @@ public:
     }
     bool status_known() const { return filesystem::status_known(get_status()); }
 
+    // Ordered as the paths.
     friend bool operator==(directory_entry const& a, directory_entry const& b) {
         return a.m_entry_path == b.m_entry_path;
     }
@@ -273,14 +283,18 @@ private:
 
 } // namespace detail
 
+// Iterates over the entries of one directory, "." and ".." left out.
 class directory_iterator {
 public:
+    // The iterator types of the standard library.
     using iterator_category = std::input_iterator_tag;
     using value_type = directory_entry;
     using difference_type = std::ptrdiff_t;
     using pointer = directory_entry const*;
     using reference = directory_entry const&;
 
+    // The end iterator, or the first entry of `p`; the error_code forms report instead
+    // of throwing and give the end iterator.
     directory_iterator() noexcept = default;
     explicit directory_iterator(path const& p,
                                 directory_options options = directory_options::none) {
@@ -293,9 +307,11 @@ public:
         detail::directory_iterator_construct(*this, p, options, &ec);
     }
 
+    // The current entry.
     reference operator*() const noexcept { return m_imp->m_dir_entry; }
     pointer operator->() const noexcept { return &m_imp->m_dir_entry; }
 
+    // Moves to the next entry; increment() reports errors through `ec`.
     directory_iterator& operator++() {
         detail::directory_iterator_increment(*this, nullptr);
         return *this;
@@ -305,8 +321,10 @@ public:
         return *this;
     }
 
+    // Past the last entry.
     bool at_end() const noexcept { return !m_imp.get() || !m_imp->m_handle; }
 
+    // Both at the end, or copies of one iterator.
     friend bool operator==(directory_iterator const& a, directory_iterator const& b) noexcept {
         bool const a_end = a.at_end();
         return a_end == b.at_end() && (a_end || a.m_imp.get() == b.m_imp.get());
@@ -318,6 +336,7 @@ private:
     detail::shared_state<detail::dir_itr_imp, &detail::dir_itr_release> m_imp;
 };
 
+// The iterator itself and the end iterator, for range-based for loops.
 inline directory_iterator const& begin(directory_iterator const& it) noexcept {
     return it;
 }
@@ -333,14 +352,18 @@ struct recur_dir_itr_imp {
 };
 } // namespace detail
 
+// Iterates over the entries of a directory and, depth first, of its subdirectories.
 class recursive_directory_iterator {
 public:
+    // The iterator types of the standard library.
     using iterator_category = std::input_iterator_tag;
     using value_type = directory_entry;
     using difference_type = std::ptrdiff_t;
     using pointer = directory_entry const*;
     using reference = directory_entry const&;
 
+    // The end iterator, or the first entry of `p`; the error_code forms report instead
+    // of throwing and give the end iterator.
     recursive_directory_iterator() noexcept = default;
     explicit recursive_directory_iterator(path const& p,
                                           directory_options options = directory_options::none) {
@@ -353,9 +376,12 @@ public:
         detail::recursive_directory_iterator_construct(*this, p, options, &ec);
     }
 
+    // The current entry.
     reference operator*() const noexcept { return *m_imp->m_stack.back(); }
     pointer operator->() const noexcept { return &*m_imp->m_stack.back(); }
 
+    // Moves to the next entry, descending into a directory first unless disabled;
+    // increment() reports errors through `ec`.
     recursive_directory_iterator& operator++() {
         detail::recursive_directory_iterator_increment(*this, nullptr);
         return *this;
@@ -369,6 +395,7 @@ public:
     int depth() const noexcept {
         return m_imp.get() ? static_cast<int>(m_imp->m_stack.size()) - 1 : -1;
     }
+    // The options given; whether the next increment descends into a directory.
     directory_options options() const noexcept {
         return m_imp.get() ? m_imp->m_options : directory_options::none;
     }
@@ -384,8 +411,10 @@ public:
     void pop() { detail::recursive_directory_iterator_pop(*this, nullptr); }
     void pop(error_code& ec) { detail::recursive_directory_iterator_pop(*this, &ec); }
 
+    // Past the last entry.
     bool at_end() const noexcept { return !m_imp.get() || m_imp->m_stack.empty(); }
 
+    // Both at the end, or copies of one iterator.
     friend bool operator==(recursive_directory_iterator const& a,
                            recursive_directory_iterator const& b) noexcept {
         bool const a_end = a.at_end();
@@ -406,6 +435,7 @@ struct iterator_access {
 };
 } // namespace detail
 
+// The iterator itself and the end iterator, for range-based for loops.
 inline recursive_directory_iterator const& begin(recursive_directory_iterator const& it) noexcept {
     return it;
 }

@@ -6,6 +6,7 @@
 
 namespace quill::filesystem {
 
+// What kind of file a path names, as status() and symlink_status() report it.
 enum class file_type : std::int32_t {
     none = 0,      // no status: determining it failed
     not_found = 1, // nothing exists at the path
@@ -22,6 +23,8 @@ enum class file_type : std::int32_t {
     directory_symlink = 11
 };
 
+// The permission bits of a file. Windows reports 0666, without the write bits for
+// read-only files, and with the exec bits for programs (by their extension).
 enum class perms : std::uint32_t {
     none = 0,
     owner_read = 0400,
@@ -69,17 +72,21 @@ enum class perms : std::uint32_t {
 
 QUILL_FILESYSTEM_BITMASK_OPERATORS(perms)
 
+// The type and permissions of a file.
 class file_status {
 public:
+    // No status (file_type::none, perms::unknown), or the given one.
     constexpr file_status() noexcept = default;
     constexpr explicit file_status(file_type type, perms permissions = perms::unknown) noexcept
         : m_type(type), m_perms(permissions) {}
 
+    // The type and the permissions, read or set.
     constexpr file_type type() const noexcept { return m_type; }
     constexpr void type(file_type type) noexcept { m_type = type; }
     constexpr perms permissions() const noexcept { return m_perms; }
     constexpr void permissions(perms permissions) noexcept { m_perms = permissions; }
 
+    // Same type and same permissions.
     friend constexpr bool operator==(file_status const& a, file_status const& b) noexcept {
         return a.type() == b.type() && a.permissions() == b.permissions();
     }
@@ -92,6 +99,8 @@ private:
     perms m_perms = perms::unknown;
 };
 
+// Predicates on a status: known (not file_type::none), existing, and of each type;
+// is_other() is an existing file that is none of the others.
 constexpr bool status_known(file_status s) noexcept {
     return s.type() != file_type::none;
 }

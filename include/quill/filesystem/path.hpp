@@ -31,19 +31,25 @@ template <class It>
 using if_text_iterator = std::enable_if_t<is_text_iterator<It>::value, int>;
 } // namespace detail
 
+// A path held as native wide text; narrow text is converted through codecvt().
 class QUILL_FILESYSTEM_DECL path {
 public:
+    // The native code unit and string, and the facet that converts narrow text.
     using value_type = wchar_t;
     using string_type = std::wstring;
     using codecvt_type = path_traits::codecvt_type;
 
+    // The generic separator, the preferred (native) one, and the dot of extensions.
     static constexpr value_type separator = L'/';
     static constexpr value_type preferred_separator = L'\\';
     static constexpr value_type dot = L'.';
 
+    // Walks the elements: root name, root directory, then each name.
     class iterator;
-    using const_iterator = iterator;
+    using const_iterator = iterator; // elements are read only, so the one iterator
 
+    // From wide text as it is, or from narrow text converted by `cvt` (the path
+    // locale's facet by default).
     path() noexcept = default;
     path(path const&) = default;
     path(path&&) noexcept = default;
@@ -69,6 +75,7 @@ public:
 
     path& operator=(path const&) = default;
     path& operator=(path&&) noexcept = default;
+    // Replaces the text; narrow text is converted through the path locale.
     path& operator=(value_type const* s) { return assign(string_type(s)); }
     path& operator=(string_type const& s) { return assign(s); }
     path& operator=(string_type&& s) noexcept {
@@ -78,6 +85,7 @@ public:
     path& operator=(char const* s) { return *this = path(s); }
     path& operator=(std::string const& s) { return *this = path(s); }
 
+    // Replaces the text with wide text, or with a range of narrow or wide text.
     path& assign(string_type const& s) {
         m_pathname = s;
         return *this;
@@ -122,6 +130,8 @@ public:
     path& operator/=(path const& p);
     path& operator/=(value_type const* p);
 
+    // Modifiers: empty the path, exchange texts, turn slashes into backslashes,
+    // drop the last element or trailing separator, replace or drop the extension.
     void clear() noexcept { m_pathname.clear(); }
     void swap(path& other) noexcept { m_pathname.swap(other.m_pathname); }
     path& make_preferred();
@@ -129,11 +139,14 @@ public:
     path& remove_trailing_separator();
     path& replace_extension(path const& new_extension = path());
 
+    // The native text, its code units and its emptiness.
     string_type const& native() const noexcept { return m_pathname; }
     value_type const* c_str() const noexcept { return m_pathname.c_str(); }
     string_type::size_type size() const noexcept { return m_pathname.size(); }
     bool empty() const noexcept { return m_pathname.empty(); }
 
+    // The text narrow (through `cvt` or the path locale) or wide; the generic forms
+    // have slashes for separators.
     std::string string() const { return string(codecvt()); }
     std::string string(codecvt_type const& cvt) const;
     string_type const& wstring() const noexcept { return m_pathname; }
@@ -141,8 +154,12 @@ public:
     std::string generic_string(codecvt_type const& cvt) const { return generic_path().string(cvt); }
     string_type generic_wstring() const { return generic_path().m_pathname; }
 
+    // Element-wise comparison: negative, zero or positive.
     int compare(path const& p) const;
 
+    // The components of the path, as new paths; generic_path() has slashes for separators,
+    // lexically_normal() drops dot elements and resolves dot-dot ones, and
+    // lexically_relative() is the path from `base` to this one.
     path root_name() const;
     path root_directory() const;
     path root_path() const;
@@ -155,6 +172,7 @@ public:
     path lexically_normal() const;
     path lexically_relative(path const& base) const;
 
+    // Whether each component is non-empty.
     bool has_root_name() const { return !root_name().empty(); }
     bool has_root_directory() const { return !root_directory().empty(); }
     bool has_root_path() const { return !root_path().empty(); }
@@ -167,6 +185,7 @@ public:
     bool is_absolute() const { return has_root_name() && has_root_directory(); }
     bool is_relative() const { return !is_absolute(); }
 
+    // The first element, and the position past the last.
     iterator begin() const;
     iterator end() const;
 
@@ -189,8 +208,10 @@ private:
     string_type m_pathname;
 };
 
+// A bidirectional iterator over the elements of a path; each element is a path.
 class path::iterator {
 public:
+    // The iterator types of the standard library.
     using iterator_category = std::bidirectional_iterator_tag;
     using value_type = path;
     using difference_type = std::ptrdiff_t;
@@ -199,9 +220,11 @@ public:
 
     iterator() = default;
 
+    // The current element.
     reference operator*() const noexcept { return m_element; }
     pointer operator->() const noexcept { return &m_element; }
 
+    // Moves to the next or the previous element.
     iterator& operator++() {
         path::m_path_iterator_increment(*this);
         return *this;
@@ -221,6 +244,7 @@ public:
         return old;
     }
 
+    // Same position in the same path.
     friend bool operator==(iterator const& a, iterator const& b) noexcept {
         return a.m_path_ptr == b.m_path_ptr && a.m_pos == b.m_pos;
     }
@@ -245,12 +269,14 @@ QUILL_FILESYSTEM_DECL int lex_compare(path::iterator first1, path::iterator last
 
 } // namespace detail
 
+// Appends `rhs` to a copy of `lhs`, with a separator between them when needed.
 inline path operator/(path const& lhs, path const& rhs) {
     path result(lhs);
     result /= rhs;
     return result;
 }
 
+// Comparison element by element, as compare() does.
 inline bool operator==(path const& lhs, path const& rhs) {
     return lhs.compare(rhs) == 0;
 }
@@ -270,6 +296,7 @@ inline bool operator>=(path const& lhs, path const& rhs) {
     return lhs.compare(rhs) >= 0;
 }
 
+// Exchanges the texts.
 inline void swap(path& lhs, path& rhs) noexcept {
     lhs.swap(rhs);
 }

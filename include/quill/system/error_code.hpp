@@ -25,8 +25,10 @@ inline constexpr std::uint64_t system_category_id = 0x8FAFD21E25C5E09BULL;
 inline constexpr std::uint64_t generic_category_id = 0xB2AB117A257EDF0DULL;
 } // namespace detail
 
+// A family of error values: names them and gives their messages. Not copyable.
 class QUILL_SYMBOL_VISIBLE error_category {
 public:
+    // A category of identifier `id`, or one compared by address (identifier 0).
     constexpr error_category() noexcept = default;
     explicit constexpr error_category(std::uint64_t id) noexcept : m_id(id) {}
     error_category(error_category const&) = delete;
@@ -41,8 +43,9 @@ public:
     virtual std::string message(int ev) const = 0;
     virtual bool failed(int ev) const noexcept { return ev != 0; }
 
-    std::uint64_t id() const noexcept { return m_id; }
+    std::uint64_t id() const noexcept { return m_id; } // 0 for a category compared by address
 
+    // Same identifier, or same object for categories of identifier 0.
     friend bool operator==(error_category const& a, error_category const& b) noexcept {
         return b.m_id != 0 ? a.m_id == b.m_id : &a == &b;
     }
@@ -56,28 +59,34 @@ private:
     std::uint64_t m_id = 0;
 };
 
+// The categories of the platform's error values and of the portable `std::errc` ones.
 QUILL_FILESYSTEM_DECL error_category const& system_category() noexcept;
 QUILL_FILESYSTEM_DECL error_category const& generic_category() noexcept;
 
+// A portable error value and its category, which codes of other categories are compared to.
 class error_condition {
 public:
+    // No error; a value of a category; a value of `std::errc` in generic_category().
     error_condition() noexcept : m_value(0), m_category(&generic_category()) {}
     error_condition(int value, error_category const& category) noexcept
         : m_value(value), m_category(&category) {}
     error_condition(std::errc e) noexcept
         : m_value(static_cast<int>(e)), m_category(&generic_category()) {}
 
+    // Sets a value and category; clear() sets no error of generic_category().
     void assign(int value, error_category const& category) noexcept {
         m_value = value;
         m_category = &category;
     }
     void clear() noexcept { assign(0, generic_category()); }
 
+    // The value, its category, its message; true for a non-zero value.
     int value() const noexcept { return m_value; }
     error_category const& category() const noexcept { return *m_category; }
     std::string message() const { return m_category->message(m_value); }
     explicit operator bool() const noexcept { return m_value != 0; }
 
+    // Same value in the same category.
     friend bool operator==(error_condition const& a, error_condition const& b) noexcept {
         return a.m_value == b.m_value && *a.m_category == *b.m_category;
     }
@@ -87,41 +96,53 @@ private:
     error_category const* m_category;
 };
 
+// A platform-specific error value and its category, as filled in by operations that
+// report errors through an `error_code&` argument instead of throwing.
 class error_code {
 public:
+    // No error (0 of system_category()), or a value of a category.
     error_code() noexcept : m_value(0), m_failed(false), m_category(&system_category()) {}
     error_code(int value, error_category const& category) noexcept
         : m_value(value), m_failed(compute_failed(value, category)), m_category(&category) {}
 
+    // Sets a value and category; clear() sets no error.
     void assign(int value, error_category const& category) noexcept {
         *this = error_code(value, category);
     }
     void clear() noexcept { *this = error_code(); }
 
+    // The value and category; failed() and the bool conversion tell whether it is an error,
+    // as its category decides.
     int value() const noexcept { return m_value; }
     error_category const& category() const noexcept { return *m_category; }
     bool failed() const noexcept { return m_failed; }
     explicit operator bool() const noexcept { return m_failed; }
 
+    // The portable condition the category maps the value to.
     error_condition default_error_condition() const noexcept {
         return m_category->default_error_condition(m_value);
     }
+    // The message of the value; the second form writes it into `buffer` (never throws).
     std::string message() const { return m_category->message(m_value); }
     char const* message(char* buffer, std::size_t len) const noexcept {
         return m_category->message(m_value, buffer, len);
     }
 
+    // Same value in the same category.
     friend bool operator==(error_code const& a, error_code const& b) noexcept {
         return a.m_value == b.m_value && *a.m_category == *b.m_category;
     }
+    // Whether either category holds the code equivalent to the condition.
     friend bool operator==(error_code const& code, error_condition const& condition) noexcept {
         return code.category().equivalent(code.value(), condition) ||
                condition.category().equivalent(code, condition.value());
     }
+    // Compared with the condition of `std::errc` in generic_category().
     friend bool operator==(error_code const& code, std::errc condition) noexcept {
         return code == error_condition(condition);
     }
 
+    // Writes "<category name>:<value>".
     template <class Char, class Traits>
     friend std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& os,
                                                         error_code const& ec) {
@@ -143,10 +164,12 @@ private:
     error_category const* m_category;
 };
 
+// The code of a `std::errc` value in generic_category().
 inline error_code make_error_code(std::errc e) noexcept {
     return error_code(static_cast<int>(e), generic_category());
 }
 
+// The condition of a `std::errc` value in generic_category().
 inline error_condition make_error_condition(std::errc e) noexcept {
     return error_condition(e);
 }

@@ -10,12 +10,15 @@
 
 namespace quill::system {
 
+// An exception with an error_code; what() adds the code's message to the text.
 class QUILL_SYMBOL_VISIBLE QUILL_FILESYSTEM_DECL system_error : public std::runtime_error {
 public:
+    // The error as a value and category, or as a code, with a text of the context.
     system_error(int ev, error_category const& category, char const* what_arg);
     system_error(std::string const& what_arg, error_code ec);
 
-    error_code const& code() const noexcept { return m_code; }
+    error_code const& code() const noexcept { return m_code; } // the error carried
+    // "<text>: <message>" (the message alone for an empty text), composed on first use.
     char const* what() const noexcept override;
 
 private:
