@@ -2,12 +2,34 @@
 
 #include <quill/test/framework.hpp>
 
+#include <string_view>
+
 namespace quill::unit_test::ut_detail {
 
 namespace {
 
 bool is_master(test_unit const& tu) {
     return tu.id == framework::master_test_suite().id;
+}
+
+// DOT reads a backslash and a quote specially in every label, and the record
+// shape also gives braces, bars and angle brackets a meaning (fields, ports),
+// so names such as "std_vector<int>" are written with those escaped.
+struct dot_text {
+    std::string_view text;
+    bool record;
+};
+
+std::ostream& operator<<(std::ostream& os, dot_text const& t) {
+    for (char const c : t.text) {
+        bool const special =
+            c == '\\' || c == '"' ||
+            (t.record && (c == '{' || c == '}' || c == '|' || c == '<' || c == '>'));
+        if (special)
+            os << '\\';
+        os << c;
+    }
+    return os;
 }
 
 } // namespace
@@ -47,11 +69,12 @@ void dot_content_reporter::report_test_unit(test_unit const& tu) {
     m_os << (master ? "[shape=ellipse,peripheries=2" : "[shape=Mrecord");
     m_os << ",fontname=Helvetica";
     m_os << (tu.default_state == state_enabled ? ",color=green" : ",color=yellow");
-    m_os << ",label=\"" << tu.name;
+    m_os << ",label=\"" << dot_text{tu.name, !master};
     if (master) {
         m_os << "\"];\n";
     } else {
-        m_os << '|' << tu.file << '(' << tu.line << ')';
+        m_os << '|' << dot_text{std::string_view(tu.file.begin(), tu.file.size()), true} << '('
+             << tu.line << ')';
         if (tu.timeout != 0)
             m_os << "|timeout=" << tu.timeout;
         if (tu.expected_failures != 0)
@@ -59,7 +82,7 @@ void dot_content_reporter::report_test_unit(test_unit const& tu) {
         if (!tu.labels.empty()) {
             m_os << "|labels:";
             for (std::string const& label : tu.labels)
-                m_os << " @" << label;
+                m_os << " @" << dot_text{label, true};
         }
         m_os << "\"];\n";
         m_os << "tu" << tu.parent_id << " -> tu" << tu.id << ";\n";
