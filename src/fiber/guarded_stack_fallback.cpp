@@ -1,10 +1,21 @@
 // The unguarded stacks that allocate_guarded_stack hands out once the system
 // refuses guard pages, and the back-off that spares a system call per stack
 // while it keeps refusing them.
+//
+// Unguarded stacks are carved one after the other from slabs, large aligned
+// reservations: no system call per stack, and a stack that is never run deep
+// costs only the page its top is on (a malloc block would also have its
+// header, below the stack, touched). A slab goes back to the system once it is
+// full and every stack carved from it has been given back; until then the
+// pages its dead stacks touched stay resident (the pools in front of this
+// allocator reuse stacks before they get here).
 #include "fiber/detail/guarded_stack_fallback.hpp"
 
+#include <quill/context/stack_traits.hpp>
+
 #include <atomic>
-#include <cstdlib>
+#include <cstdint>
+#include <mutex>
 #include <new>
 
 namespace quill::fibers::detail {
@@ -17,10 +28,63 @@ namespace {
 constexpr long guard_budget = 16384;
 std::atomic<long> guarded_live{0};
 
-// After a refusal, this many stacks come from malloc before mapping is tried
+// After a refusal, this many stacks come unguarded before mapping is tried
 // again: mappings come back as fibers end.
 constexpr int unguarded_run = 4096;
 std::atomic<int> unguarded_left{0};
+
+// Slabs are aligned to their size, so a stack finds its slab by masking. A
+// stack larger than a quarter of a slab gets a reservation of its own.
+constexpr std::size_t slab_bytes = std::size_t{32} << 20;
+constexpr std::size_t own_reservation_above = slab_bytes / 4;
+
+// Kept in the slab's first page, which no stack uses.
+struct slab_header {
+    std::size_t live;
+    bool full;
+};
+
+std::mutex slab_lock;
+char* current_slab = nullptr;
+std::size_t current_used = 0;
+
+slab_header* header_of(char* slab) noexcept {
+    return reinterpret_cast<slab_header*>(slab);
+}
+
+char* slab_of(char* bottom) noexcept {
+    return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(bottom) & ~(slab_bytes - 1));
+}
+
+char* carve(std::size_t size) {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    std::lock_guard<std::mutex> lock(slab_lock);
+    if (!current_slab || size > slab_bytes - current_used) {
+        char* const fresh = static_cast<char*>(reserve_pages(slab_bytes, slab_bytes));
+        if (!fresh)
+            throw std::bad_alloc();
+        if (char* const old = current_slab) {
+            header_of(old)->full = true;
+            if (header_of(old)->live == 0)
+                release_pages(old, slab_bytes);
+        }
+        current_slab = fresh;
+        current_used = page;
+        *header_of(fresh) = slab_header{0, false};
+    }
+    char* const bottom = current_slab + current_used;
+    current_used += size;
+    ++header_of(current_slab)->live;
+    return bottom;
+}
+
+void uncarve(char* bottom) noexcept {
+    char* const slab = slab_of(bottom);
+    std::lock_guard<std::mutex> lock(slab_lock);
+    slab_header* const header = header_of(slab);
+    if (--header->live == 0 && header->full)
+        release_pages(slab, slab_bytes);
+}
 
 } // namespace
 
@@ -37,12 +101,17 @@ bool guard_worth_trying() noexcept {
 quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool refused) {
     if (refused)
         unguarded_left.store(unguarded_run, std::memory_order_relaxed);
-    void* block = std::malloc(size);
-    if (!block)
-        throw std::bad_alloc();
+    char* bottom = nullptr;
+    if (size > own_reservation_above) {
+        bottom = static_cast<char*>(reserve_pages(size, quill::context::stack_traits::page_size()));
+        if (!bottom)
+            throw std::bad_alloc();
+    } else {
+        bottom = carve(size);
+    }
     quill::context::stack_context stack;
     stack.size = size - unguarded_size_mark;
-    stack.sp = static_cast<char*>(block) + size;
+    stack.sp = bottom + size;
     return stack;
 }
 
@@ -67,7 +136,12 @@ bool release_unguarded_stack(quill::context::stack_context const& stack,
         guarded_live.fetch_sub(1, std::memory_order_relaxed);
         return false;
     }
-    std::free(static_cast<char*>(stack.sp) - stack.size - unguarded_size_mark);
+    std::size_t const size = stack.size + unguarded_size_mark;
+    char* const bottom = static_cast<char*>(stack.sp) - size;
+    if (size > own_reservation_above)
+        release_pages(bottom, size);
+    else
+        uncarve(bottom);
     return true;
 }
 

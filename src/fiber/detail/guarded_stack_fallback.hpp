@@ -16,7 +16,8 @@ constexpr std::size_t unguarded_size_mark = 16;
 // False once the process holds its budget of guarded stacks, or while recent
 // refusals say that mapping would fail again.
 bool guard_worth_trying() noexcept;
-// A malloc stack of `size` bytes; `refused`: the system has just refused one.
+// An unguarded stack of `size` bytes (a multiple of the page size) carved
+// from a shared reservation; `refused`: the system has just refused a guard.
 quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool refused);
 // The system refused a mapping or its guard: std::bad_alloc when the guard
 // is required, otherwise an unguarded stack.
@@ -27,6 +28,13 @@ quill::context::stack_context guarded_stack_at(void* base, std::size_t page,
 // Frees `stack` if it is an unguarded one (true); otherwise uncounts it and
 // returns false, and the caller unmaps it, guard page included.
 bool release_unguarded_stack(quill::context::stack_context const& stack, std::size_t page) noexcept;
+
+// Platform calls (platform/*/guarded_stack.cpp): `size` bytes of readable,
+// writable pages starting at a multiple of `alignment` (a multiple of the
+// page size), resident only once touched; null when the system refuses.
+void* reserve_pages(std::size_t size, std::size_t alignment) noexcept;
+// Gives back what reserve_pages returned.
+void release_pages(void* base, std::size_t size) noexcept;
 
 } // namespace quill::fibers::detail
 

@@ -14,7 +14,7 @@ namespace quill::fibers::detail {
 // Maps `size` usable bytes (a multiple of the page size) with a guard page
 // below. When the system refuses the mapping or its guard (on Linux: the
 // process's mapping count limit is reached), `guard_required` throws
-// std::bad_alloc; otherwise the stack comes unguarded from malloc, and its
+// std::bad_alloc; otherwise the stack comes unguarded (guarded_stack_fallback.cpp), and its
 // size is then 16 bytes short of `size` (not a whole number of pages), which
 // tells release_guarded_stack (and the pool) which kind it is. Out of memory
 // throws std::bad_alloc.

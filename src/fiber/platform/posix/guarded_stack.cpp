@@ -5,6 +5,8 @@
 #include <quill/context/stack_traits.hpp>
 #include <quill/fiber/detail/guarded_stack.hpp>
 
+#include <cstdint>
+
 #include <sys/mman.h>
 
 #ifndef MAP_NORESERVE
@@ -38,6 +40,29 @@ void release_guarded_stack(quill::context::stack_context const& stack) noexcept 
     if (release_unguarded_stack(stack, page))
         return;
     ::munmap(static_cast<char*>(stack.sp) - stack.size - page, stack.size + page);
+}
+
+void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    std::size_t const slack = alignment > page ? alignment : 0;
+    void* const mapped = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE,
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    if (!slack)
+        return mapped;
+    // Trim the mapping to the aligned part.
+    auto const start = reinterpret_cast<std::uintptr_t>(mapped);
+    std::uintptr_t const aligned = (start + alignment - 1) & ~(alignment - 1);
+    if (aligned != start)
+        ::munmap(mapped, aligned - start);
+    if (std::size_t const tail = start + slack - aligned)
+        ::munmap(reinterpret_cast<char*>(aligned) + size, tail);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void release_pages(void* base, std::size_t size) noexcept {
+    ::munmap(base, size);
 }
 
 } // namespace quill::fibers::detail
