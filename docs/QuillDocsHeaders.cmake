@@ -11,6 +11,7 @@ set(QUILL_DOCS_HEADERS
   fiber/algo/algorithm_with_properties.hpp
   fiber/algo/round_robin.hpp
   fiber/algo/run_next.hpp
+  fiber/algo/run_next_stealing.hpp
   fiber/algo/shared_work.hpp
   fiber/algo/work_stealing.hpp
   fiber/barrier.hpp

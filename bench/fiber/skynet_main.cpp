@@ -5,9 +5,9 @@
 //
 // settings: "default" (default_stack, launch::queued, round_robin) or
 // "short" (what the README recommends for many short fibers: default_stack of
-// 16 KiB, and run_next on one thread) or "malloc" (as default, with
-// fixedsize_stack). threads: 1, or
-// more for work_stealing on that many threads (0: every core).
+// 16 KiB, run_next on one thread and run_next_stealing on more) or "malloc"
+// (as default, with fixedsize_stack). threads: 1, or more for work_stealing
+// (run_next_stealing when "short") on that many threads (0: every core).
 #include "skynet.hpp"
 
 #include <quill/fiber.hpp>
@@ -46,14 +46,20 @@ int main(int argc, char** argv) {
     bool stop = false;
     qf::mutex m;
     qf::condition_variable cv;
+    auto const share_work = [&] {
+        if (recommended)
+            qf::use_scheduling_algorithm<qf::algo::run_next_stealing>();
+        else
+            qf::use_scheduling_algorithm<qf::algo::work_stealing>(threads, false);
+    };
     if (threads > 1) {
         for (unsigned t = 1; t < threads; ++t)
             helpers.emplace_back([&] {
-                qf::use_scheduling_algorithm<qf::algo::work_stealing>(threads, false);
+                share_work();
                 std::unique_lock<qf::mutex> lk(m);
                 cv.wait(lk, [&] { return stop; });
             });
-        qf::use_scheduling_algorithm<qf::algo::work_stealing>(threads, false);
+        share_work();
     } else if (recommended) {
         qf::use_scheduling_algorithm<qf::algo::run_next>();
     }

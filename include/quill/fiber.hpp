@@ -6,6 +6,7 @@
 #include <quill/fiber/algo/algorithm_with_properties.hpp>
 #include <quill/fiber/algo/round_robin.hpp>
 #include <quill/fiber/algo/run_next.hpp>
+#include <quill/fiber/algo/run_next_stealing.hpp>
 #include <quill/fiber/algo/shared_work.hpp>
 #include <quill/fiber/algo/work_stealing.hpp>
 #include <quill/fiber/barrier.hpp>

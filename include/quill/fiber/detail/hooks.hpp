@@ -58,6 +58,14 @@ public:
         h->unlink();
         return Traits::owner(h);
     }
+    // Unlinks and returns the last element, or null.
+    T* pop_back() noexcept {
+        if (empty())
+            return nullptr;
+        list_hook* h = m_root.prev;
+        h->unlink();
+        return Traits::owner(h);
+    }
     // Unlinks every element (without touching the elements otherwise).
     void clear() noexcept {
         while (!empty())
