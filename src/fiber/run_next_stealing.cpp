@@ -109,7 +109,10 @@ context* run_next_stealing::steal_() noexcept {
 
 context* run_next_stealing::pick_next() noexcept {
     context* ctx = nullptr;
-    if (m_streak < front_streak_limit && (ctx = take_(true))) {
+    // Work of its own, or else another thread's, comes before the thread's
+    // main and dispatcher contexts: a main context that only yields while
+    // it waits must not keep its thread from stealing.
+    if (m_streak < front_streak_limit && ((ctx = take_(true)) || (ctx = steal_()))) {
         ++m_streak;
     } else {
         m_streak = 0;

@@ -1,7 +1,9 @@
 // Stack allocators and the run_next algorithm: the pool reuses the stacks of
 // ended fibers and gives them back when the thread ends; a spawn from the
-// pool allocates nothing; protected stacks have whole pages; run_next runs a
-// newly launched fiber next and sends a yielding one to the back.
+// pool allocates nothing; protected stacks have whole pages, and past the
+// budget of guarded stacks come unguarded, each on pages of its own; run_next
+// (and run_next_stealing alone on a thread) runs a newly launched fiber next
+// and sends a yielding one to the back.
 #define QUILL_TEST_MODULE fiber_stacks
 #include <quill/test/unit_test.hpp>
 
@@ -9,9 +11,11 @@
 
 #include "allocation_counter.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace qf = quill::fibers;
 
@@ -76,10 +80,49 @@ QUILL_AUTO_TEST_CASE(protected_stacks_are_whole_pages) {
     salloc.deallocate(stack);
 }
 
-QUILL_AUTO_TEST_CASE(run_next_runs_the_newest_fiber_first_and_a_yielding_one_last) {
+// Past the process's budget of live guarded stacks (16,384), a protected
+// stack that may go unguarded comes without its guard page: 16 bytes short
+// of whole pages, writable from top to bottom, overlapping no other stack,
+// across slabs and for one too large to share a slab.
+QUILL_AUTO_TEST_CASE(unguarded_stacks_past_the_guard_budget_are_whole_and_apart) {
+    std::size_t const page = quill::context::stack_traits::page_size();
+    qf::protected_fixedsize_stack const small(64 * 1024, qf::guard_page::when_available);
+    qf::protected_fixedsize_stack const large(16 << 20, qf::guard_page::when_available);
+    std::vector<quill::context::stack_context> stacks;
+    int unguarded = 0;
+    for (int i = 0; i < 20000 && unguarded < 600; ++i) {
+        stacks.push_back(small.allocate());
+        unguarded += stacks.back().size % page != 0;
+    }
+    stacks.push_back(large.allocate());
+    QUILL_CHECK_EQUAL(unguarded, 600);
+    QUILL_CHECK_EQUAL(stacks.back().size, large.size() - 16);
+    std::sort(stacks.begin(), stacks.end(),
+              [](auto const& a, auto const& b) { return a.sp < b.sp; });
+    int overlaps = 0;
+    for (std::size_t i = 0; i < stacks.size(); ++i) {
+        char* const top = static_cast<char*>(stacks[i].sp);
+        char* const bottom = top - stacks[i].size;
+        if (stacks[i].size % page != 0) {
+            top[-1] = 1;
+            bottom[0] = 1;
+        }
+        overlaps += i > 0 && bottom < static_cast<char*>(stacks[i - 1].sp);
+    }
+    QUILL_CHECK_EQUAL(overlaps, 0);
+    for (auto const& stack : stacks)
+        small.deallocate(stack); // any protected stack goes back the same way
+}
+
+namespace {
+
+// Three fibers launched from the thread's main fiber, one of which yields and
+// one of which launches a fourth: the order in which their steps run.
+template <class Algorithm>
+std::string newest_first_order() {
     std::string order;
     std::thread([&order] {
-        qf::use_scheduling_algorithm<qf::algo::run_next>();
+        qf::use_scheduling_algorithm<Algorithm>();
         qf::fiber a([&order] { order += 'a'; });
         qf::fiber y([&order] {
             order += 'y';
@@ -96,7 +139,18 @@ QUILL_AUTO_TEST_CASE(run_next_runs_the_newest_fiber_first_and_a_yielding_one_las
         y.join();
         b.join();
     }).join();
-    // Newest first: b, then c (launched by b), then y; y's yield lets a run
-    // before y goes on.
-    QUILL_CHECK_EQUAL(order, "bBcyaY");
+    return order;
+}
+
+} // namespace
+
+// Newest first: b, then c (launched by b), then y; y's yield lets a run
+// before y goes on.
+QUILL_AUTO_TEST_CASE(run_next_runs_the_newest_fiber_first_and_a_yielding_one_last) {
+    QUILL_CHECK_EQUAL(newest_first_order<qf::algo::run_next>(), "bBcyaY");
+}
+
+// Alone on its thread (nobody to steal from), the same order as run_next.
+QUILL_AUTO_TEST_CASE(run_next_stealing_alone_keeps_run_next_order) {
+    QUILL_CHECK_EQUAL(newest_first_order<qf::algo::run_next_stealing>(), "bBcyaY");
 }

@@ -1,6 +1,7 @@
-// Fibers across threads: wake-ups from other threads, and the two algorithms
+// Fibers across threads: wake-ups from other threads, and the algorithms
 // that move fibers between threads, each with four threads running a
-// workload whose every item must run exactly once.
+// workload whose every item must run exactly once (run_next_stealing also
+// a tree of fibers that join their children).
 #define QUILL_TEST_MODULE fiber_threads
 #include <quill/test/unit_test.hpp>
 
@@ -126,6 +127,66 @@ QUILL_AUTO_TEST_CASE(
                           [](qf::fiber_error const& e) {
                               return e.code() == std::make_error_code(std::errc::invalid_argument);
                           });
+}
+
+QUILL_AUTO_TEST_CASE(run_next_stealing_spreads_fibers_over_threads) {
+    workload w;
+    run_on_threads([] { qf::use_scheduling_algorithm<qf::algo::run_next_stealing>(); }, w);
+}
+
+// A tree of fibers that join their children, ten per node down to 10,000
+// leaves, on four threads: every leaf counted once, and threads other than
+// the root's ran some (a parent is woken by a child that ended elsewhere).
+QUILL_AUTO_TEST_CASE(run_next_stealing_walks_a_tree_on_all_threads) {
+    std::mutex seen_mtx;
+    std::set<std::thread::id> seen;
+    std::function<long long(long long, long long)> node = [&](long long num, long long size) {
+        if (size == 1) {
+            // Yielded fibers go where thieves look first; leaves keep at it
+            // until one has run elsewhere (or ten seconds have passed), so a
+            // slow start of the other threads does not fail the check.
+            auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            for (;;) {
+                std::unique_lock<std::mutex> lk(seen_mtx);
+                seen.insert(current_thread());
+                if (seen.size() > 1 || std::chrono::steady_clock::now() > give_up)
+                    return num;
+                lk.unlock();
+                qf::this_fiber::yield();
+            }
+        }
+        long long sums[10] = {};
+        qf::fiber children[10];
+        for (int i = 0; i < 10; ++i)
+            children[i] = qf::fiber([&, i] { sums[i] = node(num + i * (size / 10), size / 10); });
+        long long sum = 0;
+        for (int i = 0; i < 10; ++i) {
+            children[i].join();
+            sum += sums[i];
+        }
+        return sum;
+    };
+    long long sum = 0;
+    std::atomic<int> installed{0};
+    std::atomic<bool> done{false};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < thread_count; ++t)
+        threads.emplace_back([&, t] {
+            qf::use_scheduling_algorithm<qf::algo::run_next_stealing>();
+            ++installed;
+            while (installed < thread_count)
+                std::this_thread::yield();
+            if (t == 0) {
+                qf::fiber([&] { sum = node(0, 10000); }).join();
+                done = true;
+            }
+            while (!done)
+                qf::this_fiber::yield(); // the dispatcher steals meanwhile
+        });
+    for (auto& t : threads)
+        t.join();
+    QUILL_CHECK_EQUAL(sum, 10000LL * 9999 / 2);
+    QUILL_CHECK(seen.size() > 1);
 }
 
 QUILL_AUTO_TEST_SUITE_END()

@@ -3,10 +3,11 @@
 // first), so each thread walks a tree of fibers depth first and few of them
 // are alive at a time; a thread that runs out of work takes the oldest
 // fiber of a randomly chosen other thread (for a tree: the one nearest the
-// root, the largest piece of work). This is the order Go's scheduler gives
+// root, the largest piece of work), before it runs its own main or
+// dispatcher context again. This is the order Go's scheduler gives
 // goroutines. Fibers that yield go to the back, the end thieves take from;
-// after 64 runs from the front in a row the back and the thread's own
-// main and dispatcher contexts get a turn.
+// after 64 runs from the front (or stolen) in a row the thread's main and
+// dispatcher contexts and then the back get a turn.
 //
 // Choose it for many short fibers on several threads (fork-join work,
 // request handlers); work_stealing walks each thread's share breadth first,
