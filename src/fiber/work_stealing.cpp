@@ -76,23 +76,32 @@ void work_stealing::ready_ring::push(context* ctx) {
         grow_();
     m_slots[m_pidx] = ctx;
     m_pidx = (m_pidx + 1) % m_capacity;
+    m_size.store(m_size.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 context* work_stealing::ready_ring::pop() noexcept {
+    // Only this ring's thread adds entries: an empty count is no race.
+    if (m_size.load(std::memory_order_relaxed) == 0)
+        return nullptr;
     std::lock_guard<detail::spinlock_ttas> lk(m_lock);
     if (empty_())
         return nullptr;
-    context* ctx = m_slots[m_cidx];
-    m_cidx = (m_cidx + 1) % m_capacity;
-    return ctx;
+    return take_front_();
 }
 
 context* work_stealing::ready_ring::steal() noexcept {
+    if (m_size.load(std::memory_order_relaxed) == 0)
+        return nullptr;
     std::lock_guard<detail::spinlock_ttas> lk(m_lock);
     if (empty_() || m_slots[m_cidx]->is_context(context::thread_bound))
         return nullptr;
+    return take_front_();
+}
+
+context* work_stealing::ready_ring::take_front_() noexcept {
     context* ctx = m_slots[m_cidx];
     m_cidx = (m_cidx + 1) % m_capacity;
+    m_size.store(m_size.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
     return ctx;
 }
 

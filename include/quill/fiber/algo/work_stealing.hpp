@@ -60,8 +60,12 @@ private:
         bool empty_() const noexcept { return m_cidx == m_pidx; }
         bool full_() const noexcept { return (m_pidx + 1) % m_capacity == m_cidx; }
         void grow_();
+        context* take_front_() noexcept; // the lock held, the ring not empty
 
         mutable detail::spinlock_ttas m_lock;
+        // Entries, written under the lock; read without it by thieves, so
+        // that they pass an empty ring without contending for its lock.
+        std::atomic<std::size_t> m_size{0};
         std::size_t m_pidx = 0;
         std::size_t m_cidx = 0;
         std::size_t m_capacity = 4096;
