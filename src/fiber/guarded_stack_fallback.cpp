@@ -24,8 +24,13 @@ namespace {
 
 // Each guarded stack costs the process two mappings; beyond this many the
 // rest would starve malloc itself of mappings (Linux allows 65,530 by
-// default), so stacks that may go unguarded do.
+// default), so stacks that may go unguarded do. ThreadSanitizer maps shadow
+// memory for every mapping as well, and dies when it gets none.
+#if defined(__SANITIZE_THREAD__)
+constexpr long guard_budget = 4096;
+#else
 constexpr long guard_budget = 16384;
+#endif
 std::atomic<long> guarded_live{0};
 
 // After a refusal, this many stacks come unguarded before mapping is tried

@@ -80,7 +80,8 @@ QUILL_AUTO_TEST_CASE(protected_stacks_are_whole_pages) {
     salloc.deallocate(stack);
 }
 
-// Past the process's budget of live guarded stacks (16,384), a protected
+// Past the process's budget of live guarded stacks (16,384; 4,096 under
+// ThreadSanitizer), a protected
 // stack that may go unguarded comes without its guard page: 16 bytes short
 // of whole pages, writable from top to bottom, overlapping no other stack,
 // across slabs and for one too large to share a slab.
