@@ -7,6 +7,7 @@
 #include <quill/test/utils/setcolor.hpp>
 
 #include "test/framework_state.hpp"
+#include "test/quiet_pass.hpp"
 
 #include <cstdint>
 #include <iostream>
@@ -150,7 +151,7 @@ void start_progress_monitor() {
     if (!parameter_flag(runtime_config::qtrt_show_progress, false))
         return;
     progress_monitor_t::instance().set_stream(std::cout);
-    register_observer(progress_monitor_t::instance());
+    unit_test::impl::register_library_observer(progress_monitor_t::instance());
 }
 
 } // namespace framework::impl

@@ -442,8 +442,9 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& os, wchar_t const
 
 namespace quill::unit_test::impl {
 
-void blind_to_assertions(test_observer const& to) {
-    test_tools::tt_detail::blind_observers().push_back(&to);
+void mark_blind_to_assertions(test_observer const& to) {
+    if (!is_blind_to_assertions(to))
+        test_tools::tt_detail::blind_observers().push_back(&to);
 }
 
 bool is_blind_to_assertions(test_observer const& to) noexcept {

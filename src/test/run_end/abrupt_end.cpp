@@ -247,9 +247,7 @@ run_end_guard::run_end_guard(unit_id root) {
     depth_counter depth;
     traverse_test_tree(root, depth, true);
     journal.reset(depth.max + 1);
-    static bool const blind = (::quill::unit_test::impl::blind_to_assertions(journal), true);
-    static_cast<void>(blind);
-    register_observer(journal);
+    ::quill::unit_test::impl::register_library_observer(journal);
 
     // std::exit destroys the objects made after the hook was registered
     // before it calls the hook: what writing the end needs is made first.

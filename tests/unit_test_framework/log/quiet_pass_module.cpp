@@ -64,3 +64,13 @@ QUILL_AUTO_TEST_CASE(passes_reach_whoever_asks_for_them) {
     std::uint32_t const all = passed_so_far();
     QUILL_CHECK_EQUAL(all, 11u);
 }
+
+// Every observer the library registers for a run (this module runs with
+// --show_progress; the run-end journal is always there) leaves passes on the
+// quiet way: one registered as if it looked at checks would turn it off.
+QUILL_AUTO_TEST_CASE(library_observers_leave_passes_quiet) {
+    int a = 1;
+    QUILL_CHECK(a == 1);
+    bool const quiet = quill::test_tools::tt_detail::quiet_pass.m_passed != nullptr;
+    QUILL_CHECK(quiet);
+}
