@@ -15,13 +15,16 @@ void catch2_require(benchmark::State& state) {
 }
 BENCHMARK(catch2_require);
 
+bench::inner_run inner_of_catch2;
+
 } // namespace
 
 TEST_CASE("Catch2 benchmarks") {
-    bench::run_benchmarks("^catch2_");
+    CHECK(inner_of_catch2() == 0);
 }
 
-int run_catch2() {
+int run_catch2(bench::inner_run inner) {
+    inner_of_catch2 = inner;
     Catch::Session session;
     return session.run();
 }

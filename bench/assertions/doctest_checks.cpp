@@ -20,13 +20,16 @@ void doctest_require(benchmark::State& state) {
 }
 BENCHMARK(doctest_require);
 
+bench::inner_run inner_of_doctest;
+
 } // namespace
 
 TEST_CASE("doctest benchmarks") {
-    bench::run_benchmarks("^doctest_");
+    CHECK(inner_of_doctest() == 0);
 }
 
-int run_doctest() {
+int run_doctest(bench::inner_run inner) {
+    inner_of_doctest = inner;
     doctest::Context context;
     return context.run();
 }

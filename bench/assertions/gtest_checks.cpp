@@ -19,13 +19,18 @@ void gtest_assert_eq(benchmark::State& state) {
 }
 BENCHMARK(gtest_assert_eq);
 
+bench::inner_run inner_of_gtest;
+
 } // namespace
 
 TEST(gtest, benchmarks) {
-    bench::run_benchmarks("^gtest_");
+    EXPECT_EQ(inner_of_gtest(), 0);
 }
 
-int run_gtest(int argc, char** argv) {
+int run_gtest(char* program, bench::inner_run inner) {
+    inner_of_gtest = inner;
+    int argc = 1;
+    char* argv[] = {program, nullptr};
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
