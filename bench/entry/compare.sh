@@ -12,6 +12,9 @@
 #   cmake --build build/linux-bench --target bench_entry_quill bench_entry_googletest \
 #         bench_entry_catch2 bench_entry_doctest
 #   bench/entry/compare.sh build/linux-bench [processes|builds]
+#
+# The process rows also give each module's peak memory. BASELINE=<build tree>
+# adds that tree's Quill module (of another commit) to them as quill-base.
 set -euo pipefail
 build=${1:-build/linux-bench}
 rows=${2:-all}
@@ -30,9 +33,11 @@ for size in 10000 100000; do
     program="${build}/bin/bench_entry_${m}${suffix}"
     [ -x "${program}" ] && runs+=("${m}=${program}")
   done
+  base="${BASELINE:-}/bin/bench_entry_quill${suffix}"
+  [ -z "${BASELINE:-}" ] || [ ! -x "${base}" ] || runs+=("quill-base=${base}")
   [ ${#runs[@]} -gt 0 ] || continue
   echo "=== whole process, ${size} test cases, default parameters"
-  "${here}/interleave.py" --rounds "${RUNS:-20}" "${runs[@]}"
+  "${here}/interleave.py" --memory --rounds "${RUNS:-20}" "${runs[@]}"
 done
 
 [ "${rows}" != processes ] || exit 0
