@@ -1,6 +1,5 @@
 // The thread's active context and the start-up that gives a thread its main
 // context, scheduler and dispatcher on first use.
-#include "fiber/detail/active.hpp"
 #include "fiber/detail/thread_state.hpp"
 
 #include <quill/fiber/context.hpp>
@@ -20,6 +19,7 @@ void start_thread(detail::thread_state& state) {
     auto* main = new main_context();
     auto* sched = new scheduler();
     sched->attach_main_context(main);
+    detail::bind_active_slot(*sched, &state.active);
     auto* dispatcher = detail::make_context_on_stack<dispatcher_context>(
         fixedsize_stack(), [sched](quill::context::fiber&&) { return sched->dispatch(); });
     sched->attach_dispatcher_context(detail::intrusive_ptr<context>(dispatcher));
@@ -65,13 +65,5 @@ context* context::active() {
 void context::reset_active() noexcept {
     detail::current_thread_state().active = nullptr;
 }
-
-namespace detail {
-
-context* exchange_active(context* ctx) noexcept {
-    return std::exchange(current_thread_state().active, ctx);
-}
-
-} // namespace detail
 
 } // namespace quill::fibers

@@ -1,4 +1,3 @@
-#include "fiber/detail/active.hpp"
 #include "fiber/detail/switching.hpp"
 
 #include <quill/fiber/context.hpp>
@@ -41,10 +40,18 @@ struct context::switcher {
         return {nullptr, nullptr};
     }
 
+    // A null `extra` makes nothing ready: one switch function, and so one
+    // call site, serves both kinds of yield (the return from this function
+    // is then predicted).
     static detail::fcontext_transfer make_ready(detail::fcontext_transfer t) {
         store(t);
-        auto* ready = static_cast<context*>(static_cast<record*>(t.data)->extra);
-        scheduler* here = context::active()->get_scheduler();
+        auto const* r = static_cast<record*>(t.data);
+        auto* ready = static_cast<context*>(r->extra);
+        if (!ready)
+            return {nullptr, nullptr};
+        // The suspended context ran on this thread: its scheduler is this
+        // thread's.
+        scheduler* here = r->prev->m_scheduler;
         if (here == ready->m_scheduler)
             here->requeue(ready);
         else
@@ -54,7 +61,8 @@ struct context::switcher {
 
     static quill::context::fiber run(context* target, void* extra,
                                      detail::fcontext_ontop_function fn) {
-        record r{detail::exchange_active(target), extra};
+        // The target is attached to this thread's scheduler by now.
+        record r{std::exchange(*target->m_scheduler->m_active_slot, target), extra};
         detail::fcontext_transfer const t =
             detail::ontop_to(std::move(target->m_continuation), &r, fn);
         return detail::arrived_from(t.from);
@@ -128,7 +136,7 @@ void context::join() {
 }
 
 void context::yield() {
-    m_scheduler->yield(context::active());
+    m_scheduler->yield(this);
 }
 
 quill::context::fiber context::terminate() {

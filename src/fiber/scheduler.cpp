@@ -52,11 +52,6 @@ void scheduler::detach_worker_context(context* ctx) noexcept {
     ctx->m_scheduler = nullptr;
 }
 
-void scheduler::schedule(context* ctx) noexcept {
-    ctx->sleep_unlink();
-    m_algo->awakened(ctx);
-}
-
 void scheduler::schedule_from_remote(context* ctx) noexcept {
     // The reference keeps the algorithm alive for notify() even if this
     // thread's scheduler ends as soon as it has run `ctx`.
@@ -165,5 +160,13 @@ void scheduler::sleep2ready_() noexcept {
         ctx->m_sleep_waker.wake();
     }
 }
+
+namespace detail {
+
+void bind_active_slot(scheduler& sched, context** slot) noexcept {
+    sched.m_active_slot = slot;
+}
+
+} // namespace detail
 
 } // namespace quill::fibers

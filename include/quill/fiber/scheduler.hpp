@@ -21,6 +21,13 @@
 
 namespace quill::fibers {
 
+class scheduler;
+
+namespace detail {
+// Tells the thread's scheduler where the thread keeps its active context.
+void bind_active_slot(scheduler& sched, context** slot) noexcept;
+} // namespace detail
+
 // One per thread: runs the thread's fibers with its algorithm, keeps the
 // sleeping ones and takes fibers made ready by other threads. Programs reach
 // it through this_fiber and use_scheduling_algorithm; the members below are
@@ -44,7 +51,11 @@ public:
 
     // Makes `ctx` ready: from this thread, or from another one (through the
     // remote-ready queue, waking this thread if it sleeps).
-    void schedule(context* ctx) noexcept;
+    // Inline: every yield makes a context ready.
+    void schedule(context* ctx) noexcept {
+        ctx->sleep_unlink();
+        m_algo->awakened(ctx);
+    }
     void schedule_from_remote(context* ctx) noexcept;
 
     // The dispatcher's loop; returns when the scheduler shuts down.
@@ -55,17 +66,19 @@ public:
     // Inline: every frame live across a switch costs a mispredicted return.
     void yield(context* ctx) {
         context* next = m_algo->pick_next();
-        if (next != m_dispatcher_ctx.get() || !dispatcher_idle_()) {
-            next->resume(ctx);
-            return;
+        context* ready = ctx;
+        if (next == m_dispatcher_ctx.get() && dispatcher_idle_()) {
+            // The dispatcher's pass would only run the next ready context: do
+            // here what the switch to it and its pass would, in the same order.
+            requeue(ctx);
+            next = m_algo->pick_next();
+            requeue(m_dispatcher_ctx.get());
+            if (next == ctx)
+                return;
+            ready = nullptr; // already queued
         }
-        // The dispatcher's pass would only run the next ready context: do
-        // here what the switch to it and its pass would, in the same order.
-        requeue(ctx);
-        next = m_algo->pick_next();
-        requeue(m_dispatcher_ctx.get());
-        if (next != ctx)
-            next->resume();
+        // One switch for both cases: see context::resume(context*).
+        next->resume(ready);
     }
     // Suspends `ctx` until the deadline or until woken (the second form wakes
     // through `w` and releases `lk` once suspended); true when woken before
@@ -94,6 +107,9 @@ public:
     void set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexcept;
 
 private:
+    friend struct context::switcher;
+    friend void detail::bind_active_slot(scheduler& sched, context** slot) noexcept;
+
     void release_terminated_() noexcept;
     void remote_ready2ready_() noexcept;
     void sleep2ready_() noexcept;
@@ -124,6 +140,9 @@ private:
     detail::intrusive_slist<context, &context::m_terminated_hook> m_terminated_queue;
     detail::intrusive_ptr<context> m_dispatcher_ctx;
     context* m_main_ctx = nullptr;
+    // The thread's active-context slot, so that a switch finds it without a
+    // thread-local lookup.
+    context** m_active_slot = nullptr;
     bool m_shutdown = false;
     bool m_requeueing = false;
     bool m_private_ready = true;
