@@ -43,8 +43,18 @@ struct thread_state {
 void open_stack_cache(thread_state& state) noexcept;
 void close_stack_cache(thread_state& state) noexcept;
 
+#if defined(_WIN32)
 // The calling thread's state, created on first use.
 thread_state& current_thread_state() noexcept;
+#else
+// POSIX keeps it in an initial-exec thread-local (platform/posix), read
+// inline: every fiber operation starts with it. `__thread`, since it needs
+// no dynamic initialisation, spares the thread_local access wrapper.
+extern __thread thread_state posix_thread_state __attribute__((tls_model("initial-exec")));
+inline thread_state& current_thread_state() noexcept {
+    return posix_thread_state;
+}
+#endif
 
 // Runs `at_exit` with the calling thread's state when the thread exits, and
 // with the state of the thread that calls exit() as exit() begins, before the

@@ -5,25 +5,21 @@
 
 namespace quill::fibers::detail {
 
-namespace {
+// Initial-exec: the general model would cost a call into the dynamic linker
+// on each access.
+__thread thread_state posix_thread_state __attribute__((tls_model("initial-exec")));
 
-// Initial-exec: every switch reads it, and the general model would cost a
-// call into the dynamic linker each time.
-__attribute__((tls_model("initial-exec"))) thread_local thread_state state;
+namespace {
 
 struct exit_hook {
     void (*at_exit)(thread_state&) = nullptr;
     ~exit_hook() {
         if (at_exit)
-            at_exit(state);
+            at_exit(posix_thread_state);
     }
 };
 
 } // namespace
-
-thread_state& current_thread_state() noexcept {
-    return state;
-}
 
 void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept {
     thread_local exit_hook hook;
