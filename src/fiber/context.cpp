@@ -40,15 +40,10 @@ struct context::switcher {
         return {nullptr, nullptr};
     }
 
-    // A null `extra` makes nothing ready: one switch function, and so one
-    // call site, serves both kinds of yield (the return from this function
-    // is then predicted).
     static detail::fcontext_transfer make_ready(detail::fcontext_transfer t) {
         store(t);
         auto const* r = static_cast<record*>(t.data);
         auto* ready = static_cast<context*>(r->extra);
-        if (!ready)
-            return {nullptr, nullptr};
         // The suspended context ran on this thread: its scheduler is this
         // thread's.
         scheduler* here = r->prev->m_scheduler;

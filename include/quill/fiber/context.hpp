@@ -116,8 +116,7 @@ public:
     void resume();
     // ... and releases `lk` once the running one has left its stack.
     void resume(std::unique_lock<detail::spinlock_ttas>& lk);
-    // ... and makes `ready_ctx` (unless null) ready once the running one has
-    // left its stack.
+    // ... and makes `ready_ctx` ready once the running one has left its stack.
     void resume(context* ready_ctx);
     // Switch to this context; returns the continuation that the switch back
     // hands over.

@@ -69,15 +69,19 @@ public:
         context* ready = ctx;
         if (next == m_dispatcher_ctx.get() && dispatcher_idle_()) {
             // The dispatcher's pass would only run the next ready context: do
-            // here what the switch to it and its pass would, in the same order.
+            // here what the switch to it and its pass would, in the same
+            // order. The pass resumes that context with the dispatcher made
+            // ready on the far side of the switch, and so does this one.
             requeue(ctx);
             next = m_algo->pick_next();
-            requeue(m_dispatcher_ctx.get());
-            if (next == ctx)
+            ready = m_dispatcher_ctx.get();
+            if (next == ctx) {
+                requeue(ready);
                 return;
-            ready = nullptr; // already queued
+            }
         }
-        // One switch for both cases: see context::resume(context*).
+        // One switch site for both cases: its switch function's return is
+        // predicted when the fiber switched to suspended here too.
         next->resume(ready);
     }
     // Suspends `ctx` until the deadline or until woken (the second form wakes
