@@ -84,7 +84,18 @@ bool failed(system::error_code const* ec) noexcept {
     return ec && *ec;
 }
 
-void copy_file_as_link(path const& from, path const& to, system::error_code* ec) {
+// A source to copy, with the directory it lies in and its own name: for a
+// listed entry, the ones the listing joined (cutting them lexically from
+// the entry's path would misread a name after a bare drive or a long-path
+// prefix).
+struct source {
+    path const& full;
+    path const& directory;
+    path const& name;
+};
+
+void copy_file_as_link(source const& from_source, path const& to, system::error_code* ec) {
+    path const& from = from_source.full;
     if (from.is_absolute()) {
         create_symlink(from, to, ec);
         return;
@@ -93,7 +104,7 @@ void copy_file_as_link(path const& from, path const& to, system::error_code* ec)
     path const cur = current_path(ec);
     if (failed(ec))
         return;
-    path const abs_from = absolute(from.parent_path(), cur, ec);
+    path const abs_from = absolute(from_source.directory, cur, ec);
     if (failed(ec))
         return;
     path dest_dir = to.parent_path();
@@ -106,9 +117,9 @@ void copy_file_as_link(path const& from, path const& to, system::error_code* ec)
     if (failed(ec))
         return;
     if (rel == path(L"."))
-        rel = from.filename();
+        rel = from_source.name;
     else
-        rel /= from.filename();
+        rel /= from_source.name;
     create_symlink(rel, to, ec);
 }
 
@@ -132,8 +143,9 @@ bool follows_no_links(copy_options options) noexcept {
 // copy() once the source's status is known. `to_is_new`: `to` lies in a
 // directory this copy has just created, so nothing is there yet and its
 // status need not be asked (a tree copy makes one call less per entry).
-void copy_known(path const& from, file_status from_st, path const& to, bool to_is_new,
+void copy_known(source const& from_source, file_status from_st, path const& to, bool to_is_new,
                 copy_options options, system::error_code* ec) {
+    path const& from = from_source.full;
     switch (from_st.type()) {
     case file_type::none:
     case file_type::not_found:
@@ -143,7 +155,7 @@ void copy_known(path const& from, file_status from_st, path const& to, bool to_i
         if (has(options, copy_options::directories_only))
             return;
         if (has(options, copy_options::create_symlinks)) {
-            copy_file_as_link(from, to, ec);
+            copy_file_as_link(from_source, to, ec);
             return;
         }
         if (has(options, copy_options::create_hard_links)) {
@@ -154,7 +166,7 @@ void copy_known(path const& from, file_status from_st, path const& to, bool to_i
         file_status const to_st = to_is_new ? file_status(file_type::not_found, perms::none)
                                             : destination_status(to, options, local);
         if (to_st.type() == file_type::directory)
-            copy_file(from, to / from.filename(), options, ec);
+            copy_file(from, to / from_source.name, options, ec);
         else if (to_st.type() != file_type::none)
             copy_file(from, to, options, ec);
         else
@@ -186,11 +198,14 @@ void copy_known(path const& from, file_status from_st, path const& to, bool to_i
         directory_iterator it;
         directory_iterator_construct(it, from, directory_options::none, ec);
         for (directory_iterator const end; !failed(ec) && it != end;) {
-            directory_entry const& entry = *it;
+            dir_itr_imp const& listing = *iterator_access::state(it).get();
+            directory_entry const& entry = listing.m_dir_entry;
             file_status const st = links ? entry.get_symlink_status(ec) : entry.get_status(ec);
             if (failed(ec))
                 return;
-            copy_known(entry.path(), st, to / entry.path().filename(), created, nested, ec);
+            path const name(entry.path().native().substr(listing.m_name_start));
+            copy_known({entry.path(), listing.m_directory, name}, st, to / name, created, nested,
+                       ec);
             if (failed(ec))
                 return;
             directory_iterator_increment(it, ec);
@@ -221,7 +236,7 @@ void copy(path const& from, path const& to, copy_options options, system::error_
         follows_no_links(options) ? symlink_status(from, ec) : status(from, ec);
     if (failed(ec))
         return;
-    copy_known(from, from_st, to, false, options, ec);
+    copy_known({from, from.parent_path(), from.filename()}, from_st, to, false, options, ec);
 }
 
 } // namespace quill::filesystem::detail

@@ -2,6 +2,7 @@
 #include "filesystem/file_type_rules.hpp"
 #include "filesystem/filetime.hpp"
 #include "filesystem/name_check.hpp"
+#include "filesystem/path_parsing.hpp"
 #include "filesystem/platform/platform.hpp"
 #include "filesystem/report_error.hpp"
 
@@ -9,6 +10,7 @@
 
 #include <climits>
 #include <new>
+#include <string>
 
 namespace quill::filesystem::detail {
 
@@ -55,12 +57,31 @@ void fill_entry(directory_entry& entry, std::uint32_t attributes, std::uint32_t 
                               to_seconds(last_write_time));
 }
 
-void set_entry(dir_itr_imp& imp, find_data& data, bool replace) {
+// Where the directory part of an entry's text[0, size) ends: the separators
+// it ended with (or a join put after it) go, as cutting the file name off
+// would take them, but never the root directory, the two separators of a
+// bare network prefix, nor one after a colon (joined to the colon, a name
+// would become a drive-relative path or a stream).
+std::size_t directory_end(std::wstring const& text, std::size_t size) noexcept {
+    std::size_t const root_dir = find_root_directory(text, size);
+    bool const network =
+        root_dir == npos && size >= 2 && is_separator(text[0]) && is_separator(text[1]);
+    std::size_t const floor = network ? 2 : 0;
+    std::size_t end = size;
+    while (end > floor && end - 1 != root_dir && is_separator(text[end - 1]) &&
+           !(end >= 2 && text[end - 2] == L':'))
+        --end;
+    return end;
+}
+
+// The entry for a listed name: the listed directory joined with the name,
+// `p` itself for the first entry and `imp.m_directory` for the others.
+void set_entry(dir_itr_imp& imp, find_data& data, path const& directory) {
     wchar_t const* const name = terminated_name(data);
     path& p = directory_entry_access::path(imp.m_dir_entry);
-    if (replace)
-        p.remove_filename();
+    p = directory; // reuses the entry's buffer
     p /= name;
+    imp.m_name_start = p.native().size() - std::char_traits<wchar_t>::length(name);
     fill_entry(imp.m_dir_entry, data.attributes, data.size_high, data.size_low,
                data.last_write_time);
 }
@@ -139,8 +160,9 @@ void directory_iterator_construct(directory_iterator& it, path const& p, directo
         return;
     }
     state->m_handle = handle;
-    directory_entry_access::path(state->m_dir_entry) = p;
-    set_entry(*state.get(), data, false);
+    set_entry(*state.get(), data, p);
+    path::string_type const& first = directory_entry_access::path(state->m_dir_entry).native();
+    state->m_directory = first.substr(0, directory_end(first, state->m_name_start));
     iterator_access::state(it) = std::move(state);
     if (is_dot_or_dot_dot(data.name))
         directory_iterator_increment(it, ec);
@@ -160,14 +182,14 @@ void directory_iterator_increment(directory_iterator& it, system::error_code* ec
             if (e == errors::no_more_files)
                 e = 0;
             if (e != 0) {
-                report(e, ec, increment_message, imp.m_dir_entry.path().parent_path());
+                report(e, ec, increment_message, imp.m_directory);
             }
             return;
         }
         if (!is_dot_or_dot_dot(terminated_name(data)))
             break;
     }
-    set_entry(imp, data, true);
+    set_entry(imp, data, imp.m_directory);
 }
 
 // The recursive walk.

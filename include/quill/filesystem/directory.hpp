@@ -232,6 +232,13 @@ struct dir_itr_imp {
     std::atomic<std::uint32_t> m_ref_count{1};
     directory_entry m_dir_entry;
     void* m_handle = nullptr; // the search handle; null once the listing ended
+    // The listed directory as every entry after the first starts with it, and
+    // where the listed name begins in the current entry's path: entries are
+    // rebuilt from the two, never cut from the previous path (a cut reads the
+    // text lexically, and after a bare drive or a long-path prefix it would
+    // take more than the name).
+    filesystem::path m_directory;
+    std::size_t m_name_start = 0;
 };
 
 struct recur_dir_itr_imp;

@@ -163,6 +163,29 @@ QUILL_AUTO_TEST_CASE(remove_all_never_enters_links_or_junctions) {
     QUILL_CHECK(fake.exists(L"c:\\t\\target\\keep.txt"));
 }
 
+// A tree copy and removal name each entry by the listed directory and
+// name, also where cutting the name off an entry's path would take more
+// (a bare drive, a long-path prefix, a colon that is no drive).
+QUILL_AUTO_TEST_CASE(tree_operations_name_the_listed_entries_under_every_root) {
+    for (wchar_t const* root : {L"c:\\t\\src", L"c:", L"\\\\?\\c:", L"1:/"})
+        QUILL_TEST_CONTEXT("root " << narrow(root)) {
+            tree t;
+            t.fake.current_directory = L"c:\\t\\src";
+            t.fake.roots = {{L"1:", L"c:\\t\\src"}};
+            fs::copy(root, L"c:\\t\\copy", copy_options::recursive);
+            QUILL_CHECK(t.fake.exists(L"c:\\t\\copy\\a.txt"));
+            QUILL_CHECK(t.fake.exists(L"c:\\t\\copy\\sub\\b.txt"));
+            // A file copied onto a directory goes into it, under its own name.
+            t.fake.add_directory(L"c:\\t\\onto");
+            t.fake.add_directory(L"c:\\t\\onto\\a.txt");
+            fs::copy(root, L"c:\\t\\onto", copy_options::recursive);
+            QUILL_CHECK(t.fake.exists(L"c:\\t\\onto\\a.txt\\a.txt"));
+            QUILL_CHECK_EQUAL(fs::remove_all(root), 4u);
+            QUILL_CHECK(!t.fake.exists(L"c:\\t\\src"));
+            QUILL_CHECK(t.fake.exists(L"c:\\t\\copy\\sub\\b.txt"));
+        }
+}
+
 QUILL_AUTO_TEST_CASE(remove_treats_a_vanished_entry_as_removed) {
     // The entry goes between the attribute query and the removal.
     fake.fail_every("DeleteFileW", 2);

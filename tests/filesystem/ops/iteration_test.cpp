@@ -74,6 +74,52 @@ QUILL_AUTO_TEST_CASE(the_search_pattern_follows_the_path_end) {
         }
 }
 
+// Each entry is the listed directory joined with the listed name, whatever
+// the root: never the previous entry with its name cut off, which after a
+// bare drive or a long-path prefix would take more than the name.
+QUILL_AUTO_TEST_CASE(entries_join_the_listed_directory_and_name_for_every_root) {
+    struct row {
+        wchar_t const* p;
+        char const* entries;   // a listing of c:\a
+        char const* directory; // what a listing error names
+    };
+    fake.current_directory = L"c:\\a";
+    fake.roots = {{L"\\\\?\\UNC\\srv\\share", L"c:\\a"},
+                  {L"\\\\srv\\share", L"c:\\a"},
+                  {L"\\\\.\\", L"c:\\a"},
+                  {L"1:", L"c:\\a"},
+                  {L"//", L"c:\\a"}};
+    row const rows[] = {
+        {L"c:\\a", "c:\\a\\b c:\\a\\h", "c:\\a"},
+        {L"c:/a/", "c:/a\\b c:/a\\h", "c:/a"},
+        {L"c:\\a\\\\", "c:\\a\\b c:\\a\\h", "c:\\a"},
+        {L"c:", "c:b c:h", "c:"},
+        {L"c:\\", "c:\\a c:\\other", "c:\\"},
+        {L"\\\\?\\c:", "\\\\?\\c:b \\\\?\\c:h", "\\\\?\\c:"},
+        {L"\\\\?\\c:\\a\\", "\\\\?\\c:\\a\\b \\\\?\\c:\\a\\h", "\\\\?\\c:\\a"},
+        {L"\\\\?\\UNC\\srv\\share", "\\\\?\\UNC\\srv\\share\\b \\\\?\\UNC\\srv\\share\\h",
+         "\\\\?\\UNC\\srv\\share"},
+        {L"\\\\srv\\share\\", "\\\\srv\\share\\b \\\\srv\\share\\h", "\\\\srv\\share"},
+        {L"\\\\.\\", "\\\\.\\b \\\\.\\h", "\\\\.\\"},
+        {L"//", "//b //h", "//"},
+        // Not a drive: the separator after the colon stays.
+        {L"1:/", "1:/b 1:/h", "1:/"},
+    };
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("path " << narrow(r.p)) {
+            fake.fail_every("none", 0);
+            std::string entries;
+            fs::directory_iterator it(r.p);
+            for (int n = 0; n < 2 && it != fs::directory_iterator(); ++n, ++it)
+                entries += (n ? " " : "") + narrow(it->path());
+            QUILL_CHECK_EQUAL(entries, r.entries);
+            // The listing fails past its first entry (".").
+            fake.fail_every("FindNextFileW", errors::disk_full);
+            expect_filesystem_error([&] { fs::directory_iterator again(r.p); }, 112,
+                                    fs::path(r.directory));
+        }
+}
+
 QUILL_AUTO_TEST_CASE(entries_known_from_the_listing_need_no_call) {
     fake.add_symlink(L"c:\\a\\link", L"c:\\other", true);
     std::size_t queried = 0;

@@ -417,6 +417,40 @@ QUILL_AUTO_TEST_CASE(edge_cases_of_the_windows_rules) {
     QUILL_CHECK_EQUAL(narrow(weak.filename()), "missing");
 }
 
+// Every entry is the listed directory joined with its name, also after a
+// long-path prefix or a bare drive; trees copy and go away by those names.
+QUILL_AUTO_TEST_CASE(entries_under_a_long_path_prefix_or_a_bare_drive) {
+    s.write(L"a", "");
+    s.write(L"b", "");
+    fs::create_directory(s / L"d");
+    s.write(L"d/f", "");
+    s.write(L"d/g", "");
+    fs::path const before = fs::current_path();
+    fs::current_path(s.root);
+    std::wstring const prefixed = L"\\\\?\\" + s.root.native();
+    std::wstring const drive = s.root.native().substr(0, 2);
+    struct row {
+        std::wstring p;
+        std::wstring joined; // what each name is joined to
+    };
+    row const rows[] = {
+        {prefixed, prefixed + L"\\"}, {prefixed + L"\\", prefixed + L"\\"}, {drive, drive}};
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("path " << narrow(r.p)) {
+            std::set<std::wstring> entries;
+            for (fs::directory_iterator it(r.p), end; it != end; ++it)
+                entries.insert(it->path().native());
+            std::set<std::wstring> const expected = {r.joined + L"a", r.joined + L"b",
+                                                     r.joined + L"d"};
+            QUILL_CHECK(entries == expected);
+        }
+    fs::current_path(before);
+    fs::copy(prefixed + L"\\d", prefixed + L"\\e", copy_options::recursive);
+    QUILL_CHECK(fs::exists(s / L"e/f") && fs::exists(s / L"e/g"));
+    QUILL_CHECK_EQUAL(fs::remove_all(prefixed + L"\\e"), 3u);
+    QUILL_CHECK(!fs::exists(s / L"e"));
+}
+
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(unique_names)

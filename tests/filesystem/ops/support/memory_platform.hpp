@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 #include <map>
 #include <optional>
 #include <string>
@@ -120,6 +121,10 @@ public:
 
     bool links_available = true;
     mutable std::wstring current_directory = L"c:\\";
+    // Other roots (a share, the device namespace, a drive the one drive
+    // stands in for), each naming a directory of c: when a path starts
+    // with it as written.
+    std::map<std::wstring, std::wstring> roots;
     std::map<std::wstring, std::wstring> environment;
     std::int32_t random_status = 0;
     mutable std::size_t random_calls = 0;
@@ -469,6 +474,8 @@ public:
             return missing(existing);
         if (lookup(new_link))
             return call_result::failure(d::errors::already_exists);
+        if (!parent_exists(new_link))
+            return call_result::failure(d::errors::path_not_found);
         ++n->links;
         nodes[key(new_link)] = *n;
         return call_result::success();
@@ -585,6 +592,11 @@ private:
 
     // The absolute, backslashed form without "." and "..", c: for the drive.
     std::wstring lexical_key(std::wstring p) const {
+        for (auto const& [root, directory] : roots)
+            if (p.compare(0, root.size(), root) == 0) {
+                p = directory + L"\\" + p.substr(root.size());
+                break;
+            }
         // The long-path prefix (backslashes only) asks for the rest as it stands.
         if (p.compare(0, 4, L"\\\\?\\") == 0)
             p.erase(0, 4);
@@ -621,18 +633,25 @@ private:
     }
 
     // The one drive is all there is: a network name ("//h/s", also "//")
-    // is not found.
-    static bool is_network(wchar_t const* p) {
+    // is not found, unless it is one of the roots.
+    bool is_network(wchar_t const* p) const {
         auto const sep = [](wchar_t c) { return c == L'/' || c == L'\\'; };
+        for (auto const& root : roots)
+            if (std::wcsncmp(p, root.first.c_str(), root.first.size()) == 0)
+                return false;
         return sep(p[0]) && sep(p[1]) && p[2] != L'?';
     }
+    // An empty name is no file (the system reports its path not found), not
+    // the current directory.
     node* lookup(wchar_t const* p) const {
-        if (is_network(p))
+        if (is_network(p) || !*p)
             return nullptr;
         auto const it = nodes.find(key(p));
         return it == nodes.end() ? nullptr : &it->second;
     }
     bool parent_exists(wchar_t const* p) const {
+        if (!*p)
+            return false;
         auto const it = nodes.find(parent_of(key(p)));
         return it != nodes.end() && it->second.kind == node_kind::directory;
     }
