@@ -31,6 +31,9 @@ public:
     explicit recording_platform(d::platform const& next) : next(next) {}
 
     mutable std::vector<std::wstring> names;
+    // A link's target is text the link keeps, not a file the call acts on
+    // (it may be any name copied from another link): kept apart.
+    mutable std::vector<std::wstring> targets;
 
     bool file_apis_are_ansi() const noexcept override { return next.file_apis_are_ansi(); }
     std::size_t multi_byte_to_wide(d::code_page cp, char const* from, std::size_t size, wchar_t* to,
@@ -133,8 +136,10 @@ public:
     }
     d::call_result create_symbolic_link(wchar_t const* new_link, wchar_t const* target,
                                         std::uint32_t flags) const noexcept override {
-        return note(new_link) && note(target) ? next.create_symbolic_link(new_link, target, flags)
-                                              : exhausted();
+        if (!note(new_link))
+            return exhausted();
+        targets.emplace_back(target);
+        return next.create_symbolic_link(new_link, target, flags);
     }
     d::call_result get_current_directory(wchar_t* buffer, std::size_t size,
                                          std::size_t& length) const noexcept override {
@@ -216,14 +221,23 @@ std::wstring squeezed(std::wstring const& text) {
     return s;
 }
 
-// A name made from `p`'s own text: `p` itself, a parent, or something below
-// it, separators aside.
+// A name made from `p`'s own text, separators aside: `p` itself, a parent
+// or something below it, cut or joined where an element ends (never a
+// shorter or longer last element, which would name another file).
 bool made_from(std::wstring const& name, path const& p) {
     if (name == p.native())
         return true;
     std::wstring const n = squeezed(name);
     std::wstring const t = squeezed(p.native());
-    return !n.empty() && !t.empty() && (starts_with(n, t) || starts_with(t, n));
+    if (n.empty() || t.empty())
+        return false;
+    auto const ends_element = [](std::wstring const& text, std::size_t at) {
+        return text[at - 1] == L'\\' || text[at - 1] == L':' || at == text.size() ||
+               text[at] == L'\\';
+    };
+    if (starts_with(t, n))
+        return ends_element(t, n.size());
+    return starts_with(n, t) && ends_element(n, t.size());
 }
 
 struct operation {
@@ -293,7 +307,7 @@ std::vector<operation> const& operations() {
          [](path const& a, path const&, error_code* ec) {
              ec ? (void)fs::space(a, *ec) : (void)fs::space(a);
          }},
-        {"copy", 2, false,
+        {"copy", 2, true,
          [](path const& a, path const& b, error_code* ec) {
              auto const o = copy_options::recursive | copy_options::copy_symlinks;
              ec ? fs::copy(a, b, o, *ec) : fs::copy(a, b, o);
@@ -441,7 +455,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     d::replace_platform(previous);
 
     if (refused) {
-        if (!recorder.names.empty())
+        if (!recorder.names.empty() || !recorder.targets.empty())
             fail(op.name, "a path holding a NUL reached the platform", p1, p2, recorder);
         if (throwing ? !threw_refusal : ec.value() != 123)
             fail(op.name, "a path holding a NUL was not refused with error 123", p1, p2, recorder);
