@@ -178,6 +178,8 @@ public:
     bool has_root_path() const { return !root_path().empty(); }
     bool has_relative_path() const { return !relative_path().empty(); }
     bool has_parent_path() const { return !parent_path().empty(); }
+    // Every non-empty path has a file name (a trailing separator's is "."):
+    // !filename().empty() without building it.
     bool has_filename() const { return !m_pathname.empty(); }
     bool has_stem() const { return !stem().empty(); }
     bool has_extension() const { return !extension().empty(); }

@@ -94,6 +94,15 @@ QUILL_AUTO_TEST_CASE(decomposition) {
         FS_EXPECT(name, "filename()", p.filename().native(), std::wstring(r.filename));
         FS_EXPECT(name, "stem()", p.stem().native(), std::wstring(r.stem));
         FS_EXPECT(name, "extension()", p.extension().native(), std::wstring(r.extension));
+        // Each has_ query tells whether its part is there.
+        FS_EXPECT(name, "has_root_name()", p.has_root_name(), *r.root_name != 0);
+        FS_EXPECT(name, "has_root_directory()", p.has_root_directory(), *r.root_directory != 0);
+        FS_EXPECT(name, "has_root_path()", p.has_root_path(), *r.root_path != 0);
+        FS_EXPECT(name, "has_relative_path()", p.has_relative_path(), *r.relative_path != 0);
+        FS_EXPECT(name, "has_parent_path()", p.has_parent_path(), *r.parent_path != 0);
+        FS_EXPECT(name, "has_filename()", p.has_filename(), *r.filename != 0);
+        FS_EXPECT(name, "has_stem()", p.has_stem(), *r.stem != 0);
+        FS_EXPECT(name, "has_extension()", p.has_extension(), *r.extension != 0);
     }
 }
 

@@ -88,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             fail("lexically_normal is not idempotent");
     }
 
+    // A non-empty path always has a file name (a trailing separator's is
+    // "."), which is why has_filename() only asks for a non-empty path.
+    if (p.has_filename() == p.filename().empty())
+        fail("has_filename() disagrees with filename()");
+
     // The remaining queries must merely hold up.
     (void)p.root_path();
     (void)p.relative_path();
