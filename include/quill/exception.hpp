@@ -5,10 +5,10 @@
 #define QUILL_EXCEPTION_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/string_ostream.hpp>
 #include <quill/detail/type_traits.hpp>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -32,9 +32,9 @@ public:
 template <class T>
 std::string error_info_value_text(T const& value) {
     if constexpr (is_ostream_printable_v<T>) {
-        std::ostringstream os;
+        string_ostream os;
         os << value;
-        return os.str();
+        return std::move(os.text());
     } else {
         return std::string("(unprintable value of type ") + typeid(T).name() + ")";
     }

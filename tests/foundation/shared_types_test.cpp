@@ -1,11 +1,14 @@
-// The shared types: basic_cstring, function, exception and wrapexcept.
+// The shared types: basic_cstring, function, exception and wrapexcept, and
+// the string stream the headers format with.
 #include "minitest.hpp"
 
+#include <quill/detail/string_ostream.hpp>
 #include <quill/exception.hpp>
 #include <quill/function.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 #include <array>
+#include <iomanip>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -182,6 +185,34 @@ MINITEST_CASE(exception_without_origin_is_unknown) {
     MINITEST_CHECK(q.origin_function() == nullptr);
     MINITEST_CHECK_EQUAL(q.origin_line(), -1);
     MINITEST_CHECK(q.error_info_container() == nullptr);
+}
+
+MINITEST_CASE(string_ostream_writes_as_ostringstream_does) {
+    // Each writes once to both streams; the put area holds 64 characters,
+    // so the long ones and the run of single characters cross it.
+    void (*const writes[])(std::ostream&) = {
+        [](std::ostream&) {},
+        [](std::ostream& os) { os << "short" << ' ' << 42 << ' ' << -1.5 << ' ' << true; },
+        [](std::ostream& os) { os << std::string(200, 'x') << "|" << std::string(63, 'y'); },
+        [](std::ostream& os) {
+            for (int i = 0; i < 150; ++i)
+                os << static_cast<char>('a' + i % 26);
+        },
+        [](std::ostream& os) {
+            os << std::hex << std::showbase << 255 << ' ' << std::setw(10) << std::left << 7 << '|'
+               << std::setprecision(17) << 0.1;
+        },
+    };
+    for (auto write : writes) {
+        quill::detail::string_ostream ours;
+        std::ostringstream theirs;
+        write(ours);
+        write(theirs);
+        MINITEST_CHECK_EQUAL(ours.text(), theirs.str());
+        ours << "more"; // goes on after the text was asked for
+        theirs << "more";
+        MINITEST_CHECK_EQUAL(ours.text(), theirs.str());
+    }
 }
 
 MINITEST_MAIN()

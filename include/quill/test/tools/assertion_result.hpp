@@ -5,30 +5,28 @@
 #define QUILL_TEST_TOOLS_ASSERTION_RESULT_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/string_ostream.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 #include <memory>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <utility>
 
 namespace quill {
 namespace test_tools {
 
-// An output string stream whose text is kept beside it.
+// An output string stream.
 template <class CharT>
 class basic_wrap_stringstream {
 public:
     using string_type = std::basic_string<CharT>; // the kept text's type
 
-    std::basic_ostringstream<CharT>& stream() { return m_stream; } // the stream itself
-    basic_wrap_stringstream& ref() { return *this; } // this, as an lvalue (for temporaries)
+    std::basic_ostream<CharT>& stream() { return m_stream; } // the stream itself
+    basic_wrap_stringstream& ref() { return *this; }         // this, as an lvalue (for temporaries)
 
-    // Copies what was written so far into the kept text.
-    string_type const& str() {
-        m_text = m_stream.str();
-        return m_text;
-    }
+    // What was written so far.
+    string_type const& str() { return m_stream.text(); }
 
     // Writes t to the stream.
     template <class T>
@@ -43,8 +41,7 @@ public:
     }
 
 private:
-    std::basic_ostringstream<CharT> m_stream;
-    string_type m_text;
+    detail::basic_string_ostream<CharT> m_stream;
 };
 
 using wrap_stringstream = basic_wrap_stringstream<char>; // for narrow text

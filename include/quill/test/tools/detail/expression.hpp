@@ -3,13 +3,13 @@
 #ifndef QUILL_TEST_TOOLS_DETAIL_EXPRESSION_HPP
 #define QUILL_TEST_TOOLS_DETAIL_EXPRESSION_HPP
 
+#include <quill/detail/string_ostream.hpp>
 #include <quill/test/tools/assertion_result.hpp>
 #include <quill/test/tools/detail/checks.hpp>
 #include <quill/test/tools/detail/fwd.hpp>
 #include <quill/test/tools/detail/print_helper.hpp>
 
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -118,9 +118,9 @@ bool check_built(Expr const& expr, lazy_ostream const& descr, cstring file, std:
                  tool_level tl) {
     assertion_result ar = expr.evaluate();
     if (!ar) {
-        std::ostringstream values;
+        ::quill::detail::string_ostream values;
         expr.report(values);
-        std::string const value_text = values.str();
+        std::string const value_text = std::move(values.text());
         ar = format_assertion_result(value_text, std::as_const(ar).message());
     }
     return report_assertion(ar, descr, file, line, tl, ct_built_assertion);
