@@ -8,6 +8,7 @@
 #include <quill/test/tree/traverse.hpp>
 #include <quill/test/tree/visitor.hpp>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -49,11 +50,16 @@ public:
         test_suite& ts = static_cast<test_suite&>(u);
         for (unit_id child : ts.children)
             order(get(child, type_any));
+        // (rank, position) pairs sorted, so that children of equal rank keep
+        // their order (without the buffer a stable sort would allocate), then
+        // each position replaced by its child.
         ts.execution_order.clear();
-        // Children of equal rank keep their order: each goes after its equals.
-        for (unit_id child : ts.children)
-            ts.execution_order.emplace_hint(ts.execution_order.end(), rank(get(child, type_any)),
-                                            child);
+        for (std::size_t i = 0; i < ts.children.size(); ++i)
+            ts.execution_order.emplace_back(rank(get(ts.children[i], type_any)),
+                                            static_cast<unit_id>(i));
+        std::sort(ts.execution_order.begin(), ts.execution_order.end());
+        for (auto& entry : ts.execution_order)
+            entry.second = ts.children[entry.second];
     }
 
 private:

@@ -11,7 +11,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -161,8 +160,9 @@ public:
     std::size_t size() const noexcept { return children.size(); } // the number of children
 
     std::vector<unit_id> children; // in declaration order
-    // Filled at setup finalisation: rank to child, equal ranks in `children` order.
-    std::multimap<std::uint32_t, unit_id> execution_order;
+    // Filled at setup finalisation: (rank, child) by rank, equal ranks in
+    // `children` order.
+    std::vector<std::pair<std::uint32_t, unit_id>> execution_order;
     std::vector<pending_generator> pending_generators; // not run yet
 
 protected:
