@@ -34,6 +34,9 @@
 
 #define QUILL_TT_DETAIL ::quill::test_tools::tt_detail
 #define QUILL_TT_LAZY(...) (::quill::unit_test::lazy_ostream::instance() << __VA_ARGS__)
+// A macro's own text, as a pointer: one kind of link for every length.
+#define QUILL_TT_LAZY_TEXT(TEXT)                                                                   \
+    (::quill::unit_test::lazy_ostream::instance() << static_cast<char const*>(TEXT))
 #define QUILL_TT_JOIN(a, b) QUILL_TT_JOIN_I(a, b)
 #define QUILL_TT_JOIN_I(a, b) a##b
 
@@ -41,7 +44,7 @@
 // before any macro in them is expanded.
 #define QUILL_TT_PREDICATE(TL, TEXT, ...)                                                          \
     static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY(TEXT), __FILE__, __LINE__,      \
+        QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__, \
         QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
 
 #define QUILL_TT_MESSAGE(TL, P, M)                                                                 \
@@ -96,8 +99,9 @@
     QUILL_TT_JOIN(QUILL_TT_NAMED_, QUILL_TT_ARG_COUNT(__VA_ARGS__))(__VA_ARGS__)
 
 #define QUILL_TT_PREDICATE_WITH_ARGS(TL, PT, P, ARGS)                                              \
-    static_cast<void>(QUILL_TT_DETAIL::check_predicate(                                            \
-        P, QUILL_TT_LAZY(PT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_NAMED_ARGS ARGS))
+    static_cast<void>(QUILL_TT_DETAIL::check_predicate(P, QUILL_TT_LAZY_TEXT(PT), __FILE__,        \
+                                                       __LINE__, QUILL_TT_DETAIL::TL,              \
+                                                       QUILL_TT_NAMED_ARGS ARGS))
 
 #define QUILL_TT_THROW(TL, TEXT, S, E)                                                             \
     do {                                                                                           \
@@ -110,7 +114,7 @@
         QUILL_TT_DETAIL::report_assertion(                                                         \
             quill_tt_thrown ? ::quill::test_tools::assertion_result(true)                          \
                             : QUILL_TT_DETAIL::failed_with("no exception was thrown"),             \
-            QUILL_TT_LAZY(TEXT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                          \
+            QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                     \
             QUILL_TT_DETAIL::ct_predicate);                                                        \
     } while (false)
 
@@ -126,7 +130,7 @@
         } catch (...) {                                                                            \
             quill_tt_result = QUILL_TT_DETAIL::unexpected_exception(nullptr);                      \
         }                                                                                          \
-        QUILL_TT_DETAIL::report_assertion(quill_tt_result, QUILL_TT_LAZY(TEXT), __FILE__,          \
+        QUILL_TT_DETAIL::report_assertion(quill_tt_result, QUILL_TT_LAZY_TEXT(TEXT), __FILE__,     \
                                           __LINE__, QUILL_TT_DETAIL::TL,                           \
                                           QUILL_TT_DETAIL::ct_predicate);                          \
     } while (false)
@@ -145,7 +149,7 @@
                 : QUILL_TT_DETAIL::failed_with(                                                    \
                       quill_tt_outcome == 0 ? "no exception was thrown"                            \
                                             : "the exception was rejected by the predicate"),      \
-            QUILL_TT_LAZY(TEXT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                          \
+            QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                     \
             QUILL_TT_DETAIL::ct_predicate);                                                        \
     } while (false)
 
@@ -163,7 +167,7 @@
     do {                                                                                           \
         QUILL_TT_SUPPRESS_PARENTHESES                                                              \
         QUILL_TT_DETAIL::check_built(QUILL_TT_DETAIL::expression_start() <= __VA_ARGS__,           \
-                                     QUILL_TT_LAZY(TEXT), __FILE__, __LINE__,                      \
+                                     QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__,                 \
                                      QUILL_TT_DETAIL::TL);                                         \
         QUILL_TT_RESTORE_WARNINGS                                                                  \
     } while (false)

@@ -97,14 +97,14 @@
         ::quill::unit_test::ut_detail::run_case_body<QUILL_TEST_JOIN(quill_test_case_, test_name), \
                                                      fixture_class>();                             \
     }                                                                                              \
+    static constexpr ::quill::unit_test::ut_detail::case_declaration QUILL_TEST_JOIN(              \
+        quill_test_declaration_, test_name){&QUILL_TEST_JOIN(quill_test_invoker_, test_name),      \
+                                            QUILL_TEST_STRINGIZE_(test_name), __FILE__, __LINE__}; \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::auto_test_unit_registrar                \
         QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            ::quill::unit_test::make_test_case(&QUILL_TEST_JOIN(quill_test_invoker_, test_name),   \
-                                               QUILL_TEST_STRINGIZE_(test_name), __FILE__,         \
-                                               __LINE__),                                          \
-            {::quill::unit_test::ut_detail::attach_fixture_of_case<                                \
-                QUILL_TEST_JOIN(quill_test_case_, test_name), fixture_class>(                      \
-                ::quill::unit_test::decorator::collector_t::instance())                            \
+            QUILL_TEST_JOIN(quill_test_declaration_, test_name),                                   \
+            {::quill::unit_test::ut_detail::case_start<                                            \
+                QUILL_TEST_JOIN(quill_test_case_, test_name), fixture_class>()                     \
                  QUILL_TEST_UNPAREN_ decorators});                                                 \
     void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method()
 
@@ -168,13 +168,30 @@ void run_case_body() {
     }
 }
 
+// The start of a fixture case's decorator list: the case's fixture first,
+// then the declared decorators.
 template <class T, class Fixture>
-decorator::collector_t& attach_fixture_of_case(decorator::collector_t& decorators) {
-    if constexpr (std::is_same_v<Fixture, nil_t>)
-        return decorators;
-    else
+struct fixture_case_start {
+    static decorator::collector_t& attach(decorator::collector_t& decorators) {
         return case_fixture<T, Fixture>::attach(decorators);
-}
+    }
+    decorator::collector_t& operator*(decorator::base const& d) const {
+        return attach(decorator::collector_t::instance()) * d;
+    }
+};
+
+// What a case declaration starts its decorator list with: a case without a
+// fixture instantiates no function of its own here.
+template <class T, class Fixture>
+struct case_start_of {
+    using type = fixture_case_start<T, Fixture>;
+};
+template <class T>
+struct case_start_of<T, nil_t> {
+    using type = no_decorators;
+};
+template <class T, class Fixture>
+using case_start = typename case_start_of<T, Fixture>::type;
 
 } // namespace quill::unit_test::ut_detail
 

@@ -305,6 +305,12 @@ auto_test_unit_registrar::auto_test_unit_registrar(test_case* tc,
     decorators.reset();
 }
 
+auto_test_unit_registrar::auto_test_unit_registrar(case_declaration const& tc,
+                                                   case_decorators decorators)
+    : auto_test_unit_registrar(make_test_case(tc.body, tc.name, tc.file, tc.line),
+                               decorators.list() ? *decorators.list()
+                                                 : decorator::collector_t::instance()) {}
+
 auto_test_unit_registrar::auto_test_unit_registrar(cstring name, cstring file, std::size_t line,
                                                    decorator::collector_t& decorators) {
     test_suite& parent = framework::current_auto_test_suite();
