@@ -15,6 +15,9 @@
 #
 # The process rows also give each module's peak memory. BASELINE=<build tree>
 # adds that tree's Quill module (of another commit) to them as quill-base.
+# With BASE_INCLUDE=<another checkout>/include the build rows also compile the
+# Quill sources against that checkout's headers (quill_base), for a before and
+# after in the same interleaved run.
 set -euo pipefail
 build=${1:-build/linux-bench}
 rows=${2:-all}
@@ -59,6 +62,11 @@ for m in "${modules[@]}"; do
   command[${m}]=$(compile_command "${m}")
   printf '#include <%s>\n' "${header[${m}]}" >"${empty_dir}/${m}.cpp"
 done
+if [ -n "${BASE_INCLUDE:-}" ]; then
+  command[quill_base]=$(sed -E "s# -I[^ ]*/include # -I${BASE_INCLUDE} #" <<<"${command[quill]}")
+  cp "${empty_dir}/quill.cpp" "${empty_dir}/quill_base.cpp"
+  modules+=(quill_base)
+fi
 
 for level in ${LEVELS:--O2 -O1 -O0}; do
   runs=()
