@@ -381,6 +381,14 @@ assertion_result format_assertion_result(cstring expr_val, cstring details) {
     return res;
 }
 
+assertion_result format_built_assertion(void (*report)(void const*, std::ostream&),
+                                        void const* expr, assertion_result const& ar) {
+    std::ostringstream values;
+    report(expr, values);
+    std::string const value_text = values.str();
+    return format_assertion_result(value_text, ar.message());
+}
+
 assertion_result equal_impl(char const* left, char const* right) {
     return (left && right) ? std::strcmp(left, right) == 0 : left == right;
 }

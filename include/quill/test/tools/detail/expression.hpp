@@ -3,7 +3,6 @@
 #ifndef QUILL_TEST_TOOLS_DETAIL_EXPRESSION_HPP
 #define QUILL_TEST_TOOLS_DETAIL_EXPRESSION_HPP
 
-#include <quill/detail/string_ostream.hpp>
 #include <quill/test/tools/assertion_result.hpp>
 #include <quill/test/tools/detail/checks.hpp>
 #include <quill/test/tools/detail/fwd.hpp>
@@ -114,15 +113,16 @@ struct expression_start {
 };
 
 template <class Expr>
+void report_expression(void const* expr, std::ostream& os) {
+    static_cast<Expr const*>(expr)->report(os);
+}
+
+template <class Expr>
 bool check_built(Expr const& expr, lazy_ostream const& descr, cstring file, std::size_t line,
                  tool_level tl) {
     assertion_result ar = expr.evaluate();
-    if (!ar) {
-        ::quill::detail::string_ostream values;
-        expr.report(values);
-        std::string const value_text = std::move(values.text());
-        ar = format_assertion_result(value_text, std::as_const(ar).message());
-    }
+    if (!ar)
+        ar = format_built_assertion(&report_expression<Expr>, &expr, ar);
     return report_assertion(ar, descr, file, line, tl, ct_built_assertion);
 }
 

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iosfwd>
 #include <string>
 
 namespace quill {
@@ -105,6 +106,12 @@ QUILL_TEST_DECL std::string prod_report_format(assertion_result const& ar,
 
 // A false result whose message shows the expression's values and details.
 QUILL_TEST_DECL assertion_result format_assertion_result(cstring expr_val, cstring details);
+// The same for a failed built assertion: `report(expr, os)` writes the
+// operands' values. Formatted here, so that no test source compiles a string
+// stream for every built assertion it holds.
+QUILL_TEST_DECL assertion_result format_built_assertion(void (*report)(void const*, std::ostream&),
+                                                        void const* expr,
+                                                        assertion_result const& ar);
 
 // C strings: equal contents, or both pointers equal when one is null.
 QUILL_TEST_DECL assertion_result equal_impl(char const* left, char const* right);
