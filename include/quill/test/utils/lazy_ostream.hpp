@@ -66,6 +66,14 @@ lazy_ostream_impl<Prev, T> operator<<(Prev const& prev, T const& value) noexcept
     return lazy_ostream_impl<Prev, T>(prev, value);
 }
 
+// A C string link keeps the pointer itself: a checking macro's own text is
+// one of these, whatever its length.
+template <class Prev, std::enable_if_t<std::is_base_of_v<lazy_ostream, Prev>, int> = 0>
+lazy_ostream_impl<Prev, char const*, char const*> operator<<(Prev const& prev,
+                                                             char const* text) noexcept {
+    return lazy_ostream_impl<Prev, char const*, char const*>(prev, text);
+}
+
 } // namespace unit_test
 } // namespace quill
 
