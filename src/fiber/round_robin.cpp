@@ -9,11 +9,11 @@ round_robin::round_robin() noexcept = default;
 round_robin::~round_robin() = default;
 
 void round_robin::awakened(context* ctx) noexcept {
-    m_rqueue.push_back(ctx);
+    push_(ctx);
 }
 
 context* round_robin::pick_next() noexcept {
-    context* ctx = m_rqueue.pop_front();
+    context* ctx = pop_();
     if (ctx)
         detail::prefetch_context(ctx);
     return ctx;

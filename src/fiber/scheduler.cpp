@@ -11,7 +11,9 @@ bool scheduler::sleeps_before_(detail::tree_hook const* a, detail::tree_hook con
            context::sleep_traits::owner(b)->m_sleep_deadline;
 }
 
-scheduler::scheduler() : m_algo(new algo::round_robin()) {}
+scheduler::scheduler() : m_algo(new algo::round_robin()) {
+    m_round_robin = static_cast<algo::round_robin*>(m_algo.get());
+}
 
 scheduler::~scheduler() {
     m_shutdown = true;
@@ -124,10 +126,11 @@ void scheduler::set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexce
         new_algo->awakened(m_algo->pick_next());
     m_requeueing = false;
     // Only these keep their ready queue on this thread.
-    m_private_ready = dynamic_cast<algo::round_robin*>(new_algo.get()) ||
-                      dynamic_cast<algo::run_next*>(new_algo.get());
+    auto* const round_robin = dynamic_cast<algo::round_robin*>(new_algo.get());
+    m_private_ready = round_robin || dynamic_cast<algo::run_next*>(new_algo.get());
     std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
     m_algo.swap(new_algo);
+    m_round_robin = round_robin;
     // The old algorithm goes with `new_algo` once the lock is released.
 }
 

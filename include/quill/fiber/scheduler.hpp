@@ -8,6 +8,7 @@
 
 #include <quill/detail/config.hpp>
 #include <quill/fiber/algo/algorithm.hpp>
+#include <quill/fiber/algo/round_robin.hpp>
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/continuation.hpp>
 #include <quill/fiber/detail/hooks.hpp>
@@ -54,7 +55,10 @@ public:
     // Inline: every yield makes a context ready.
     void schedule(context* ctx) noexcept {
         ctx->sleep_unlink();
-        m_algo->awakened(ctx);
+        if (m_round_robin)
+            m_round_robin->push_(ctx);
+        else
+            m_algo->awakened(ctx);
     }
     void schedule_from_remote(context* ctx) noexcept;
 
@@ -65,7 +69,25 @@ public:
     // Lets the other ready fibers run, `ctx` being ready again.
     // Inline: every frame live across a switch costs a mispredicted return.
     void yield(context* ctx) {
-        context* next = m_algo->pick_next();
+        if (algo::round_robin* const rr = m_round_robin) {
+            // The queue is this thread's alone, so `ctx` can go back into it
+            // before the switch: nothing can take it until it has left its
+            // stack, and the order is the one the far side would make.
+            context* next = rr->front_();
+            if (next == m_dispatcher_ctx.get() && dispatcher_idle_()) {
+                // The dispatcher's pass would only run the next ready
+                // context: `ctx`, then the dispatcher, go to the back, as the
+                // switch to the dispatcher and its pass would put them.
+                next = rr->pass_front_(ctx);
+                if (next == ctx)
+                    return; // nothing else is ready
+            } else {
+                rr->replace_front_(ctx);
+            }
+            next->resume();
+            return;
+        }
+        context* next = pick_next_();
         context* ready = ctx;
         if (next == m_dispatcher_ctx.get() && dispatcher_idle_()) {
             // The dispatcher's pass would only run the next ready context: do
@@ -73,7 +95,7 @@ public:
             // order. The pass resumes that context with the dispatcher made
             // ready on the far side of the switch, and so does this one.
             requeue(ctx);
-            next = m_algo->pick_next();
+            next = pick_next_();
             ready = m_dispatcher_ctx.get();
             if (next == ctx) {
                 requeue(ready);
@@ -99,6 +121,10 @@ public:
     // Makes `ctx` ready as the switch away from it does (an algorithm may
     // queue such a context apart from those that others make ready).
     void requeue(context* ctx) noexcept {
+        if (m_round_robin) {
+            schedule(ctx); // round_robin does not tell the two apart
+            return;
+        }
         m_requeueing = true;
         schedule(ctx);
         m_requeueing = false;
@@ -124,11 +150,15 @@ private:
         return m_private_ready && !m_shutdown && m_terminated_queue.empty() &&
                m_sleep_queue.empty() && !m_remote_pending.load(std::memory_order_relaxed);
     }
+    // The algorithm's pick_next, called directly when it is round_robin.
+    context* pick_next_() noexcept {
+        return m_round_robin ? m_round_robin->pop_() : m_algo->pick_next();
+    }
     context* pick_past_idle_dispatcher_() noexcept {
-        context* next = m_algo->pick_next();
+        context* next = pick_next_();
         if (next != m_dispatcher_ctx.get() || !dispatcher_idle_())
             return next;
-        context* after = m_algo->pick_next();
+        context* after = pick_next_();
         if (!after)
             return next; // the dispatcher waits for work
         requeue(next);
@@ -139,6 +169,9 @@ private:
     detail::spinlock_ttas m_remote_ready_lock;
     detail::intrusive_slist<context, &context::m_remote_ready_hook> m_remote_ready_queue;
     detail::intrusive_ptr<algo::algorithm> m_algo;
+    // m_algo when it is round_robin, whose queue the switching path then
+    // works on without virtual calls.
+    algo::round_robin* m_round_robin = nullptr;
     detail::ordered_tree m_sleep_queue;
     detail::intrusive_list<context, context::worker_traits> m_worker_queue;
     detail::intrusive_slist<context, &context::m_terminated_hook> m_terminated_queue;

@@ -76,6 +76,99 @@ private:
     list_hook m_root;
 };
 
+// Singly linked first-in first-out queue through the `next` of each element's
+// list_hook (`prev` stays null), for a queue that is only pushed at the back
+// and popped at the front: a push or a pop stores half of what the doubly
+// linked list does, and a pop never writes the element after the one it
+// takes. The last element links to the queue's end marker, so `is_linked()`
+// holds for every queued element. Its elements must leave it through
+// pop_front() or clear(), never through list_hook::unlink().
+template <class T, class Traits>
+class intrusive_fifo {
+public:
+    intrusive_fifo() noexcept = default;
+    intrusive_fifo(intrusive_fifo const&) = delete;
+    intrusive_fifo& operator=(intrusive_fifo const&) = delete;
+    ~intrusive_fifo() { clear(); }
+
+    bool empty() const noexcept { return m_head == end_(); }
+
+    void push_back(T* element) noexcept {
+        list_hook* h = Traits::hook(element);
+        h->next = end_();
+        *m_tail = h;
+        m_tail = &h->next;
+    }
+    // Unlinks and returns the first element, or null.
+    T* pop_front() noexcept {
+        list_hook* h = m_head;
+        if (h == end_())
+            return nullptr;
+        m_head = h->next;
+        if (m_head == end_())
+            m_tail = &m_head;
+        h->next = nullptr;
+        return Traits::owner(h);
+    }
+    void clear() noexcept {
+        while (pop_front()) {
+        }
+    }
+
+    // The first element, or null.
+    T* front() const noexcept { return empty() ? nullptr : Traits::owner(m_head); }
+    // pop_front() and then push_back(element), on a queue that is not empty;
+    // returns the element popped.
+    T* replace_front(T* element) noexcept {
+        list_hook* const first = m_head;
+        list_hook* const second = first->next;
+        list_hook* const h = Traits::hook(element);
+        h->next = end_();
+        first->next = nullptr;
+        relink_(second, h, &h->next);
+        return Traits::owner(first);
+    }
+    // What a pop of the first element, push_back(element), a pop and a push
+    // of the first element again do, in one pass on a queue that is not
+    // empty: returns the second element, and `element` and then the first
+    // go to the back. When the first element is alone, the pop would return
+    // `element` itself: the queue stays as it is and `element` is returned.
+    T* pass_front(T* element) noexcept {
+        list_hook* const first = m_head;
+        list_hook* const second = first->next;
+        if (second == end_())
+            return element;
+        list_hook* const third = second->next;
+        list_hook* const h = Traits::hook(element);
+        second->next = nullptr;
+        h->next = first;
+        first->next = end_();
+        relink_(third, h, &first->next);
+        return Traits::owner(second);
+    }
+
+private:
+    // After the front was taken: `rest` (what is left of the old queue, or
+    // the end) is followed by the chain `pushed` whose last link is `tail`.
+    void relink_(list_hook* rest, list_hook* pushed, list_hook** tail) noexcept {
+        if (rest == end_())
+            m_head = pushed;
+        else {
+            m_head = rest;
+            *m_tail = pushed;
+        }
+        m_tail = tail;
+    }
+
+    // Never dereferenced: only its address marks the end.
+    list_hook* end_() const noexcept { return const_cast<list_hook*>(&m_end); }
+
+    list_hook m_end;
+    list_hook* m_head = end_();
+    // The link that the next push stores to: m_head, or the last element's.
+    list_hook** m_tail = &m_head;
+};
+
 // Singly linked FIFO with a tail pointer and a count, linked through a pointer
 // member of the element. An element is linked while its link is not null; the
 // last element links to an end marker that is never dereferenced.
