@@ -5,6 +5,7 @@
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/fiber_record.hpp>
 #include <quill/fiber/fixedsize_stack.hpp>
+#include <quill/fiber/operations.hpp>
 #include <quill/fiber/scheduler.hpp>
 
 #include <utility>
@@ -60,6 +61,12 @@ context* context::active() {
     if (state.started) [[likely]]
         return state.active;
     return first_use(state);
+}
+
+// One call into the library per yield: context::active() is inlined here and
+// context::yield is entered by a jump.
+void this_fiber::yield() {
+    context::active()->yield();
 }
 
 void context::reset_active() noexcept {

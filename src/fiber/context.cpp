@@ -19,7 +19,8 @@ struct context::switcher {
     };
 
     static void store(detail::fcontext_transfer t) noexcept {
-        static_cast<record*>(t.data)->prev->m_continuation = detail::arrived_from(t.from);
+        // A suspended context's continuation is empty until this stores it.
+        detail::store_arrived_from(static_cast<record*>(t.data)->prev->m_continuation, t.from);
     }
 
     static detail::fcontext_transfer plain(detail::fcontext_transfer t) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <new>
 #include <random>
@@ -510,6 +511,70 @@ QUILL_AUTO_TEST_CASE(sleep_tree_orders_like_a_multiset) {
         qf::detail::ordered_tree::erase(&first->hook);
     }
     QUILL_CHECK(tree.empty());
+}
+
+// The ready queue's combined operations do what the pops and pushes they
+// stand for would do (a deque is the model), queue lengths 1 to 4 included.
+QUILL_AUTO_TEST_CASE(ready_fifo_combined_operations_match_pops_and_pushes) {
+    struct node {
+        qf::detail::list_hook hook;
+        int id;
+    };
+    struct traits {
+        static qf::detail::list_hook* hook(node* n) noexcept { return &n->hook; }
+        static node* owner(qf::detail::list_hook* h) noexcept { return reinterpret_cast<node*>(h); }
+    };
+    std::minstd_rand rng(7);
+    std::vector<node> nodes(8);
+    for (int i = 0; i < 8; ++i)
+        nodes[i].id = i;
+    qf::detail::intrusive_fifo<node, traits> fifo;
+    std::deque<node*> model;
+    std::vector<node*> outside;
+    for (auto& n : nodes)
+        outside.push_back(&n);
+    for (int step = 0; step < 4000; ++step) {
+        unsigned const op = rng() % 4;
+        if (op == 0 && !outside.empty()) {
+            node* n = outside.back();
+            outside.pop_back();
+            fifo.push_back(n);
+            model.push_back(n);
+        } else if (op == 1 && !model.empty()) {
+            QUILL_CHECK(fifo.pop_front() == model.front());
+            outside.push_back(model.front());
+            model.pop_front();
+        } else if (op == 2 && !model.empty() && !outside.empty()) {
+            node* n = outside.back();
+            outside.pop_back();
+            QUILL_CHECK(fifo.replace_front(n) == model.front());
+            outside.push_back(model.front());
+            model.pop_front();
+            model.push_back(n);
+        } else if (op == 3 && !model.empty() && !outside.empty()) {
+            node* n = outside.back();
+            node* first = model.front();
+            model.pop_front();
+            model.push_back(n);
+            node* second = model.front();
+            model.pop_front();
+            model.push_back(first);
+            node* const taken = fifo.pass_front(n);
+            QUILL_CHECK(taken == second);
+            if (second != n) { // `n` queued, `second` taken
+                outside.pop_back();
+                outside.push_back(second);
+            }
+        }
+        QUILL_CHECK(fifo.front() == (model.empty() ? nullptr : model.front()));
+        for (node* n : outside)
+            QUILL_CHECK(!n->hook.is_linked());
+        for (node* n : model)
+            QUILL_CHECK(n->hook.is_linked());
+    }
+    for (node* n : model)
+        QUILL_CHECK(fifo.pop_front() == n);
+    QUILL_CHECK(fifo.empty());
 }
 
 QUILL_AUTO_TEST_CASE(future_category_texts) {

@@ -53,9 +53,7 @@ inline fiber::id get_id() {
 }
 
 // Lets every other ready fiber of this thread run once.
-inline void yield() {
-    context::active()->yield();
-}
+QUILL_FIBERS_DECL void yield();
 
 // Suspends the running fiber (not the thread) until the deadline.
 template <class Clock, class Duration>

@@ -35,6 +35,16 @@ struct continuation_access {
 #endif
         return c;
     }
+    // make() straight into an empty continuation: what a switch stores into
+    // the context it suspended, without a move assignment that checks for a
+    // continuation to unwind.
+    static void store(quill::context::fiber& c, fcontext_t handle,
+                      [[maybe_unused]] switch_identity* identity) noexcept {
+        c.m_fctx = handle;
+#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+        c.m_identity = handle ? identity : nullptr;
+#endif
+    }
 };
 
 // Inline, so that a switch costs few frames: each return after a switch is
@@ -74,6 +84,10 @@ inline fcontext_transfer ontop_to(quill::context::fiber&& target, void* data,
 // The continuation of the context that has just switched to the running one.
 inline quill::context::fiber arrived_from(fcontext_t from) noexcept {
     return continuation_access::make(from, identity_arrived_from());
+}
+// The same, stored into `into`, which is empty.
+inline void store_arrived_from(quill::context::fiber& into, fcontext_t from) noexcept {
+    continuation_access::store(into, from, identity_arrived_from());
 }
 
 } // namespace quill::fibers::detail

@@ -12,7 +12,10 @@
 #include "fiber/detail/thread_state.hpp"
 
 #include <windows.h>
+#include <winternl.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdlib>
 
 namespace quill::fibers::detail {
@@ -20,6 +23,10 @@ namespace quill::fibers::detail {
 namespace {
 
 void (*exit_function)(thread_state&) = nullptr;
+
+// The state's TLS index once the slots exist, for the lookup that every fiber
+// operation starts with.
+std::atomic<DWORD> state_slot{TLS_OUT_OF_INDEXES};
 
 using shutdown_query = BOOLEAN(NTAPI*)();
 
@@ -48,7 +55,16 @@ void WINAPI on_exit(void* data) {
     delete state;
 }
 
-slots::slots() : fls(FlsAlloc(&on_exit)) {}
+// NtCurrentTeb(), whose __readgsqword trips GCC's array-bounds check.
+TEB* this_teb() noexcept {
+    TEB* teb;
+    asm("movq %%gs:%c1, %0" : "=r"(teb) : "i"(offsetof(NT_TIB, Self)));
+    return teb;
+}
+
+slots::slots() : fls(FlsAlloc(&on_exit)) {
+    state_slot.store(tls, std::memory_order_relaxed);
+}
 
 // Called by exit() on the thread that calls it.
 int __cdecl on_process_exit() {
@@ -83,7 +99,10 @@ void hook_process_exit() noexcept {
 
 } // namespace
 
-thread_state& current_thread_state() noexcept {
+namespace {
+
+// The state of a thread that has none yet, or whose slot is past the first 64.
+[[gnu::noinline, gnu::cold]] thread_state& slow_thread_state() noexcept {
     slots& s = the_slots();
     auto* state = static_cast<thread_state*>(TlsGetValue(s.tls));
     if (!state) {
@@ -93,6 +112,19 @@ thread_state& current_thread_state() noexcept {
             std::abort();
     }
     return *state;
+}
+
+} // namespace
+
+thread_state& current_thread_state() noexcept {
+    DWORD const slot = state_slot.load(std::memory_order_relaxed);
+    // Where TlsGetValue reads one of the first 64 slots: the thread's
+    // environment block, read here without the call into the system (and
+    // its SetLastError) on every yield.
+    if (slot < TLS_MINIMUM_AVAILABLE) [[likely]]
+        if (void* state = this_teb()->TlsSlots[slot]) [[likely]]
+            return *static_cast<thread_state*>(state);
+    return slow_thread_state();
 }
 
 void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept {
