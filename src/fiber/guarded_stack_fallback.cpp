@@ -1,6 +1,6 @@
-// The unguarded stacks that allocate_guarded_stack hands out once the system
-// refuses guard pages, and the back-off that spares a system call per stack
-// while it keeps refusing them.
+// Guarded stacks, and the unguarded stacks that allocate_guarded_stack hands
+// out once the system refuses guard pages, with the back-off that spares a
+// system call per stack while it keeps refusing them.
 //
 // Unguarded stacks are carved one after the other from slabs, large aligned
 // reservations: no system call per stack, and a stack that is never run deep
@@ -12,6 +12,7 @@
 #include "fiber/detail/guarded_stack_fallback.hpp"
 
 #include <quill/context/stack_traits.hpp>
+#include <quill/fiber/detail/guarded_stack.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -21,6 +22,10 @@
 namespace quill::fibers::detail {
 
 namespace {
+
+// An unguarded stack is this much shorter than asked, so that its size is
+// not a whole number of pages.
+constexpr std::size_t unguarded_size_mark = 16;
 
 // Each guarded stack costs the process two mappings; beyond this many the
 // rest would starve malloc itself of mappings (Linux allows 65,530 by
@@ -91,8 +96,8 @@ void uncarve(char* bottom) noexcept {
         release_pages(slab, slab_bytes);
 }
 
-} // namespace
-
+// False once the process holds its budget of guarded stacks, or while recent
+// refusals say that mapping would fail again.
 bool guard_worth_trying() noexcept {
     if (guarded_live.load(std::memory_order_relaxed) >= guard_budget)
         return false;
@@ -103,6 +108,8 @@ bool guard_worth_trying() noexcept {
     return true;
 }
 
+// An unguarded stack of `size` bytes (a multiple of the page size) carved
+// from a shared reservation; `refused`: the system has just refused a guard.
 quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool refused) {
     if (refused)
         unguarded_left.store(unguarded_run, std::memory_order_relaxed);
@@ -120,14 +127,18 @@ quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool re
     return stack;
 }
 
-quill::context::stack_context guard_refused(std::size_t size, bool guard_required) {
-    if (guard_required)
-        throw std::bad_alloc();
-    return allocate_unguarded_stack(size, true);
-}
+} // namespace
 
-quill::context::stack_context guarded_stack_at(void* base, std::size_t page,
-                                               std::size_t size) noexcept {
+quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
+    if (!guard_required && !guard_worth_trying())
+        return allocate_unguarded_stack(size, false);
+    std::size_t const page = quill::context::stack_traits::page_size();
+    void* const base = map_guarded_pages(size, page);
+    if (!base) {
+        if (guard_required)
+            throw std::bad_alloc();
+        return allocate_unguarded_stack(size, true);
+    }
     guarded_live.fetch_add(1, std::memory_order_relaxed);
     quill::context::stack_context stack;
     stack.size = size;
@@ -135,11 +146,12 @@ quill::context::stack_context guarded_stack_at(void* base, std::size_t page,
     return stack;
 }
 
-bool release_unguarded_stack(quill::context::stack_context const& stack,
-                             std::size_t page) noexcept {
+void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
+    std::size_t const page = quill::context::stack_traits::page_size();
     if (stack.size % page == 0) {
         guarded_live.fetch_sub(1, std::memory_order_relaxed);
-        return false;
+        unmap_guarded_pages(static_cast<char*>(stack.sp) - stack.size - page, stack.size, page);
+        return;
     }
     std::size_t const size = stack.size + unguarded_size_mark;
     char* const bottom = static_cast<char*>(stack.sp) - size;
@@ -147,7 +159,6 @@ bool release_unguarded_stack(quill::context::stack_context const& stack,
         release_pages(bottom, size);
     else
         uncarve(bottom);
-    return true;
 }
 
 } // namespace quill::fibers::detail

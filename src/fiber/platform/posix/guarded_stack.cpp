@@ -3,7 +3,6 @@
 #include "fiber/detail/guarded_stack_fallback.hpp"
 
 #include <quill/context/stack_traits.hpp>
-#include <quill/fiber/detail/guarded_stack.hpp>
 
 #include <cstdint>
 
@@ -18,28 +17,22 @@
 
 namespace quill::fibers::detail {
 
-quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
-    std::size_t const page = quill::context::stack_traits::page_size();
-    if (!guard_required && !guard_worth_trying())
-        return allocate_unguarded_stack(size, false);
+void* map_guarded_pages(std::size_t size, std::size_t page) noexcept {
     void* const base = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (base == MAP_FAILED)
-        return guard_refused(size, guard_required);
+        return nullptr;
     // Each guard splits the mapping in two, so the guards of many stacks
     // exhaust the process's mapping count.
     if (::mprotect(base, page, PROT_NONE) != 0) {
         ::munmap(base, size + page);
-        return guard_refused(size, guard_required);
+        return nullptr;
     }
-    return guarded_stack_at(base, page, size);
+    return base;
 }
 
-void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
-    std::size_t const page = quill::context::stack_traits::page_size();
-    if (release_unguarded_stack(stack, page))
-        return;
-    ::munmap(static_cast<char*>(stack.sp) - stack.size - page, stack.size + page);
+void unmap_guarded_pages(void* base, std::size_t size, std::size_t page) noexcept {
+    ::munmap(base, size + page);
 }
 
 void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {

@@ -4,7 +4,6 @@
 #include "fiber/detail/guarded_stack_fallback.hpp"
 
 #include <quill/context/stack_traits.hpp>
-#include <quill/fiber/detail/guarded_stack.hpp>
 
 #include <cstdint>
 
@@ -12,27 +11,21 @@
 
 namespace quill::fibers::detail {
 
-quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
-    std::size_t const page = quill::context::stack_traits::page_size();
-    if (!guard_required && !guard_worth_trying())
-        return allocate_unguarded_stack(size, false);
+void* map_guarded_pages(std::size_t size, std::size_t page) noexcept {
     void* const base =
         ::VirtualAlloc(nullptr, size + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
     if (!base)
-        return guard_refused(size, guard_required);
+        return nullptr;
     DWORD old = 0;
     if (!::VirtualProtect(base, page, PAGE_NOACCESS, &old)) {
         ::VirtualFree(base, 0, MEM_RELEASE);
-        return guard_refused(size, guard_required);
+        return nullptr;
     }
-    return guarded_stack_at(base, page, size);
+    return base;
 }
 
-void release_guarded_stack(quill::context::stack_context const& stack) noexcept {
-    std::size_t const page = quill::context::stack_traits::page_size();
-    if (release_unguarded_stack(stack, page))
-        return;
-    ::VirtualFree(static_cast<char*>(stack.sp) - stack.size - page, 0, MEM_RELEASE);
+void unmap_guarded_pages(void* base, std::size_t, std::size_t) noexcept {
+    ::VirtualFree(base, 0, MEM_RELEASE);
 }
 
 void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {
