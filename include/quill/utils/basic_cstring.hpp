@@ -5,14 +5,15 @@
 #define QUILL_UTILS_BASIC_CSTRING_HPP
 
 #include <cstddef>
-#include <ostream>
-#include <string>
+#include <iosfwd>
 #include <type_traits>
 
 namespace quill {
 
 // A view of the characters [begin, end) of someone else's text; CharT is
-// `char const` for cstring.
+// `char const` for cstring. The string and stream types are only named here
+// (<iosfwd>): a source that copies a view into a string or writes one to a
+// stream has their headers itself.
 template <class CharT>
 class basic_cstring {
 public:
@@ -33,7 +34,7 @@ public:
     constexpr basic_cstring() noexcept : m_begin(empty_text()), m_end(m_begin) {}
     // A null pointer gives an empty view.
     constexpr basic_cstring(pointer s) noexcept // NOLINT(google-explicit-constructor)
-        : m_begin(s ? s : empty_text()), m_end(s ? s + traits_type::length(s) : m_begin) {}
+        : m_begin(s ? s : empty_text()), m_end(s ? s + length_of(s) : m_begin) {}
     // The `length` characters from `s`, or the range [first, last).
     constexpr basic_cstring(pointer s, size_type length) noexcept
         : m_begin(s ? s : empty_text()), m_end(s ? s + length : m_begin) {}
@@ -106,7 +107,7 @@ public:
         if (what.size() > size())
             return npos;
         for (size_type i = 0; i + what.size() <= size(); ++i)
-            if (traits_type::compare(m_begin + i, what.m_begin, what.size()) == 0)
+            if (compare_chars(m_begin + i, what.m_begin, what.size()) == 0)
                 return i;
         return npos;
     }
@@ -129,7 +130,7 @@ public:
     // through the converting constructors.
     friend constexpr bool operator==(basic_cstring a, basic_cstring b) noexcept {
         return a.size() == b.size() &&
-               (a.size() == 0 || traits_type::compare(a.m_begin, b.m_begin, a.size()) == 0);
+               (a.size() == 0 || compare_chars(a.m_begin, b.m_begin, a.size()) == 0);
     }
     friend constexpr bool operator!=(basic_cstring a, basic_cstring b) noexcept {
         return !(a == b);
@@ -138,7 +139,7 @@ public:
     friend constexpr bool operator<(basic_cstring a, basic_cstring b) noexcept {
         if (a.size() != b.size())
             return a.size() < b.size();
-        return traits_type::compare(a.m_begin, b.m_begin, a.size()) < 0;
+        return compare_chars(a.m_begin, b.m_begin, a.size()) < 0;
     }
     template <class Traits>
     friend std::basic_ostream<value_type, Traits>&
@@ -149,6 +150,35 @@ public:
 private:
     static constexpr pointer empty_text() noexcept {
         return const_cast<pointer>(&terminator_holder<value_type>::value);
+    }
+    // The character traits' length and compare, without their header.
+    static constexpr size_type length_of(pointer s) noexcept {
+#if defined(__GNUC__)
+        // Folded for a literal, as a check's __FILE__ is.
+        if constexpr (std::is_same_v<value_type, char>)
+            return __builtin_strlen(s);
+#endif
+        size_type n = 0;
+        while (s[n] != value_type())
+            ++n;
+        return n;
+    }
+    static constexpr int compare_chars(pointer a, pointer b, size_type n) noexcept {
+#if defined(__GNUC__)
+        if constexpr (sizeof(value_type) == 1)
+            return __builtin_memcmp(a, b, n);
+#endif
+        for (size_type i = 0; i < n; ++i)
+            if (a[i] != b[i])
+                return lt(a[i], b[i]) ? -1 : 1;
+        return 0;
+    }
+    // Characters order as their unsigned values, as the traits order them.
+    static constexpr bool lt(value_type a, value_type b) noexcept {
+        if constexpr (sizeof(value_type) == 1)
+            return static_cast<unsigned char>(a) < static_cast<unsigned char>(b);
+        else
+            return a < b;
     }
     static constexpr bool is_space(value_type c) noexcept {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
