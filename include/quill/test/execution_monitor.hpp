@@ -7,6 +7,7 @@
 
 #include <quill/detail/config.hpp>
 #include <quill/function.hpp>
+#include <quill/test/detail/execution_aborted.hpp>
 #include <quill/test/detail/execution_monitor_detail.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
@@ -68,9 +69,6 @@ private:
     cstring m_message;
     location m_origin;
 };
-
-// Thrown out of a monitored call to end it quietly: execute returns 0.
-struct QUILL_SYMBOL_VISIBLE execution_aborted {};
 
 // A failed system call: its error number and the expression that failed.
 class QUILL_SYMBOL_VISIBLE system_error {

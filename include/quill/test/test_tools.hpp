@@ -18,17 +18,15 @@
 #ifndef QUILL_TEST_TEST_TOOLS_HPP
 #define QUILL_TEST_TEST_TOOLS_HPP
 
-#include <quill/test/execution_monitor.hpp>
-#include <quill/test/framework.hpp>
+#include <quill/test/detail/execution_aborted.hpp>
 #include <quill/test/tools/assertion_result.hpp>
 #include <quill/test/tools/detail/checks.hpp>
 #include <quill/test/tools/detail/expression.hpp>
 #include <quill/test/tools/detail/fwd.hpp>
 #include <quill/test/tools/detail/print_helper.hpp>
-#include <quill/test/unit_test_log.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 
-#include <exception>
+#include <new> // std::exception, for QUILL_CHECK_NO_THROW; lighter than <exception>
 
 // ---- building blocks ----------------------------------------------------------
 
@@ -283,17 +281,14 @@
 // ---- messages, checkpoints and context ----------------------------------------
 
 // Writes M to the log at level message.
-#define QUILL_TEST_MESSAGE(M)                                                                      \
-    QUILL_TEST_LOG_ENTRY(::quill::unit_test::level_message) << QUILL_TT_LAZY(M)
+#define QUILL_TEST_MESSAGE(M) QUILL_TT_DETAIL::log_message(__FILE__, __LINE__, QUILL_TT_LAZY(M))
 
 // Marks this place with text M; a later crash report names the last checkpoint.
 #define QUILL_TEST_CHECKPOINT(M)                                                                   \
-    ::quill::unit_test::unit_test_log_t::instance().set_checkpoint(                                \
-        __FILE__, __LINE__, (::quill::test_tools::wrap_stringstream().ref() << M).str())
+    QUILL_TT_DETAIL::set_checkpoint(__FILE__, __LINE__, QUILL_TT_LAZY(M))
 
 // Marks this place without a text.
-#define QUILL_TEST_PASSPOINT()                                                                     \
-    ::quill::unit_test::unit_test_log_t::instance().set_checkpoint(__FILE__, __LINE__)
+#define QUILL_TEST_PASSPOINT() QUILL_TT_DETAIL::set_passpoint(__FILE__, __LINE__)
 
 // Context for every assertion of the statement or block that follows:
 //   QUILL_TEST_CONTEXT("row " << i) { QUILL_CHECK(...); }
@@ -302,8 +297,7 @@
             QUILL_TT_DETAIL::context_frame(QUILL_TT_LAZY(M)))
 
 // Context for the next assertion only.
-#define QUILL_TEST_INFO(M)                                                                         \
-    static_cast<void>(::quill::unit_test::framework::add_context(QUILL_TT_LAZY(M), false))
+#define QUILL_TEST_INFO(M) QUILL_TT_DETAIL::add_info(QUILL_TT_LAZY(M))
 
 // Records a failure with message M; the test case goes on.
 #define QUILL_ERROR(M)                                                                             \

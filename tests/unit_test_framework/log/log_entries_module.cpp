@@ -3,7 +3,7 @@
 // checkpoint, and context listings.
 #define QUILL_TEST_MODULE log_entries
 #include <quill/test/unit_test.hpp>
-
+#include <quill/test/unit_test_log.hpp>
 #include <stdexcept>
 
 using quill::unit_test::level_error;

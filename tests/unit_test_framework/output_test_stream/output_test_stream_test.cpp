@@ -3,6 +3,7 @@
 #define QUILL_TEST_MODULE output_test_stream
 #include <quill/test/tools/output_test_stream.hpp>
 #include <quill/test/unit_test.hpp>
+#include <quill/test/unit_test_log.hpp>
 
 #include <fstream>
 #include <iostream>

@@ -4,13 +4,13 @@
 // suites, and names and texts that need escaping in XML.
 #define QUILL_TEST_MODULE "xml/log checks"
 #include <quill/test/unit_test.hpp>
+#include <quill/test/unit_test_log.hpp>
 
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
 namespace ut = quill::unit_test;
-
 namespace {
 
 void register_case(void (*body)(), char const* name, char const* file, std::size_t line) {

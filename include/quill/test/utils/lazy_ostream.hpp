@@ -6,8 +6,9 @@
 #define QUILL_TEST_UTILS_LAZY_OSTREAM_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/test/utils/write_value.hpp>
 
-#include <ostream>
+#include <iosfwd>
 #include <type_traits>
 
 namespace quill {
@@ -46,14 +47,16 @@ private:
 };
 
 // One link: the previous links, then one value (a reference to it; for a
-// character array, a reference to the array).
+// character array, a reference to the array), written as `os << value`.
 template <class Prev, class T, class Storage = T const&>
 class lazy_ostream_impl final : public lazy_ostream {
 public:
     lazy_ostream_impl(Prev const& prev, T const& value) noexcept
         : lazy_ostream(false), m_prev(prev), m_value(value) {}
 
-    std::ostream& operator()(std::ostream& os) const override { return m_prev(os) << m_value; }
+    std::ostream& operator()(std::ostream& os) const override {
+        return ut_detail::write_value(m_prev(os), m_value);
+    }
 
 private:
     Prev const& m_prev;

@@ -10,12 +10,9 @@
 #include <quill/test/tools/detail/print_helper.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 
+#include <climits>
 #include <cstddef>
-#include <limits>
 #include <type_traits>
-#if !defined(__GNUC__)
-#include <cmath>
-#endif
 
 namespace quill {
 namespace test_tools {
@@ -26,7 +23,7 @@ namespace tt_detail {
 template <class R>
 assertion_result as_result(R&& r) {
     if constexpr (std::is_convertible_v<R, assertion_result>)
-        return assertion_result(std::forward<R>(r));
+        return assertion_result(static_cast<R&&>(r));
     else
         return assertion_result(static_cast<bool>(r));
 }
@@ -38,7 +35,7 @@ assertion_result as_result(R&& r) {
 template <class R>
 auto check_outcome(R&& r) {
     if constexpr (std::is_class_v<std::remove_reference_t<R>>)
-        return as_result(std::forward<R>(r));
+        return as_result(static_cast<R&&>(r));
     else
         return static_cast<bool>(r);
 }
@@ -148,41 +145,17 @@ template <class L, class R>
 using closeness_type = std::conditional_t<std::is_floating_point_v<std::common_type_t<L, R>>,
                                           std::common_type_t<L, R>, double>;
 
-// f1 / f2 without overflow or underflow.
-template <class FPT>
-FPT safe_division(FPT f1, FPT f2) {
-    if (f2 < 1 && f1 > f2 * std::numeric_limits<FPT>::max())
-        return std::numeric_limits<FPT>::max();
-    if (f1 == 0 || (f2 > 1 && f1 < f2 * std::numeric_limits<FPT>::min()))
-        return 0;
-    return f1 / f2;
-}
+// The larger of the difference relative to either value ("strong"
+// closeness), without overflow or underflow: in the library, which has the
+// limits of each type.
+QUILL_TEST_DECL float relative_difference(float left, float right) noexcept;
+QUILL_TEST_DECL double relative_difference(double left, double right) noexcept;
+QUILL_TEST_DECL long double relative_difference(long double left, long double right) noexcept;
 
-// |v| of a float, double or long double, without <cmath> in every test source.
-#if defined(__GNUC__)
-inline float magnitude(float v) noexcept {
-    return __builtin_fabsf(v);
-}
-inline double magnitude(double v) noexcept {
-    return __builtin_fabs(v);
-}
-inline long double magnitude(long double v) noexcept {
-    return __builtin_fabsl(v);
-}
-#else
+// |v| of a float, double or long double.
 template <class FPT>
 FPT magnitude(FPT v) noexcept {
-    return std::fabs(v);
-}
-#endif
-
-// The larger of the difference relative to either value ("strong" closeness).
-template <class FPT>
-FPT relative_difference(FPT left, FPT right) {
-    FPT const diff = magnitude(left - right);
-    FPT const to_right = safe_division(diff, magnitude(right));
-    FPT const to_left = safe_division(diff, magnitude(left));
-    return to_right < to_left ? to_left : to_right;
+    return v < 0 ? -v : v;
 }
 
 template <class L, class R, class T>
@@ -228,7 +201,7 @@ template <class L, class R>
 assertion_result bitwise_equal(L const& left, R const& right) {
     static_assert(std::is_integral_v<L> && std::is_integral_v<R>,
                   "bit-by-bit comparison needs integral operands");
-    constexpr std::size_t byte_bits = std::numeric_limits<unsigned char>::digits;
+    constexpr std::size_t byte_bits = CHAR_BIT;
     constexpr std::size_t left_bits = byte_bits * sizeof(L);
     constexpr std::size_t right_bits = byte_bits * sizeof(R);
     constexpr std::size_t common_bits = left_bits < right_bits ? left_bits : right_bits;

@@ -8,10 +8,8 @@
 #include <quill/test/tools/detail/fwd.hpp>
 #include <quill/test/tools/detail/print_helper.hpp>
 
-#include <ostream>
-#include <string>
+#include <iosfwd>
 #include <type_traits>
-#include <utility>
 
 namespace quill {
 namespace test_tools {
@@ -31,7 +29,8 @@ public:
     assertion_result evaluate() const { return Compare()(m_left, m_right); }
 
     void report(std::ostream& os) const {
-        os << print_helper(m_left) << m_negated << print_helper(m_right);
+        unit_test::ut_detail::insert(os << print_helper(m_left), m_negated)
+            << print_helper(m_right);
     }
 
     // One comparison per built assertion: `a == b == c` does not say what
@@ -60,7 +59,8 @@ public:
 
     void report(std::ostream& os) const {
         if constexpr (!std::is_same_v<T, assertion_result>)
-            os << "(bool)" << print_helper(m_value) << " is false";
+            unit_test::ut_detail::insert(
+                unit_test::ut_detail::insert(os, "(bool)") << print_helper(m_value), " is false");
     }
 
     T const& value() const noexcept { return m_value; }

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iosfwd>
-#include <string>
 
 namespace quill {
 namespace test_tools {
@@ -135,6 +134,14 @@ struct QUILL_TEST_DECL context_frame {
 
     int m_frame_id;
 };
+
+// What the messages, checkpoints and context macros do, in the library:
+// an entry of level message, the last checkpoint passed (with a text or
+// without), and a context for the next assertion only.
+QUILL_TEST_DECL void log_message(cstring file, std::size_t line, lazy_ostream const& message);
+QUILL_TEST_DECL void set_checkpoint(cstring file, std::size_t line, lazy_ostream const& message);
+QUILL_TEST_DECL void set_passpoint(cstring file, std::size_t line);
+QUILL_TEST_DECL void add_info(lazy_ostream const& context);
 
 // The address of a chain made in the same full expression.
 inline lazy_ostream const* lazy_ptr(lazy_ostream const& chain) noexcept {

@@ -3,16 +3,21 @@
 // print_log_value, so a composite prints when its elements do. The traits
 // here also tell whether a type prints at all, for the places that show a
 // value only when it can (the parameters of generated test cases).
+//
+// None of the standard headers of these types is included. A range is what a
+// range-for walks: an array, or a type with begin() and end() members or
+// found beside it. A pair, a tuple and an optional are the standard class
+// templates of those names, told by the type's name as the compiler spells
+// it; their parts are reached through their members (first and second,
+// has_value() and *) and through the get<I> found beside a tuple.
 #ifndef QUILL_TEST_TOOLS_DETAIL_PRINT_COMPOSITE_HPP
 #define QUILL_TEST_TOOLS_DETAIL_PRINT_COMPOSITE_HPP
 
+#include <quill/test/utils/write_value.hpp>
+
 #include <cstddef>
-#include <iterator>
-#include <optional>
-#include <ostream>
-#include <tuple>
+#include <iosfwd>
 #include <type_traits>
-#include <utility>
 
 namespace quill {
 namespace test_tools {
@@ -21,47 +26,102 @@ namespace tt_detail {
 template <class T>
 struct print_log_value;
 
-template <class T, class = void>
-struct has_stream_operator : std::false_type {};
+// ---- the standard templates, by name ------------------------------------------
+
+// `what` is the name of T without its template arguments, in namespace std
+// (and any of its inline namespaces, as __1:: or __cxx11::).
 template <class T>
-struct has_stream_operator<
-    T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<T const&>())>>
-    : std::true_type {};
+constexpr bool is_std_named(char const* what) {
+#if defined(__GNUC__) || defined(__clang__)
+    char const* s = __PRETTY_FUNCTION__;
+    char const key[] = "T = std::";
+    for (; *s; ++s) {
+        std::size_t k = 0;
+        while (key[k] && s[k] == key[k])
+            ++k;
+        if (key[k])
+            continue;
+        s += k;
+        while (s[0] == '_' && s[1] == '_') { // an inline namespace
+            char const* n = s;
+            while (*n && *n != ':' && *n != '<' && *n != ']' && *n != ';')
+                ++n;
+            if (n[0] != ':')
+                break;
+            s = n + 2;
+        }
+        std::size_t w = 0;
+        while (what[w] && s[w] == what[w])
+            ++w;
+        return !what[w] && (s[w] == '<' || s[w] == ']' || s[w] == ';' || s[w] == '\0');
+    }
+#else
+    static_cast<void>(what);
+#endif
+    return false;
+}
+
+// ---- ranges -------------------------------------------------------------------
 
 namespace range_access {
-using std::begin;
-using std::end;
+// A range-for's begin and end: the members, or the functions found beside
+// the type (these two only stop the search from reaching further out).
+void begin() = delete;
+void end() = delete;
+
+template <class T, class = void>
+struct has_members : std::false_type {};
 template <class T>
-auto begin_of(T const& t) -> decltype(begin(t)) {
-    return begin(t);
-}
+struct has_members<T, std::void_t<decltype(std::declval<T const&>().begin()),
+                                  decltype(std::declval<T const&>().end())>> : std::true_type {};
+
+template <class T, class = void>
+struct has_free : std::false_type {};
 template <class T>
-auto end_of(T const& t) -> decltype(end(t)) {
-    return end(t);
+struct has_free<T, std::void_t<decltype(begin(std::declval<T const&>())),
+                               decltype(end(std::declval<T const&>()))>> : std::true_type {};
+
+template <class T>
+decltype(auto) first(T const& t) {
+    if constexpr (std::is_array_v<T>)
+        return *t;
+    else if constexpr (has_members<T>::value)
+        return *t.begin();
+    else
+        return *begin(t);
 }
 } // namespace range_access
 
 template <class T, class = void>
 struct is_range : std::false_type {};
+template <class T, std::size_t N>
+struct is_range<T[N], void> : std::true_type {};
 template <class T>
-struct is_range<T, std::void_t<decltype(range_access::begin_of(std::declval<T const&>()) !=
-                                        range_access::end_of(std::declval<T const&>()))>>
+struct is_range<T, std::enable_if_t<std::is_class_v<T> && (range_access::has_members<T>::value ||
+                                                           range_access::has_free<T>::value)>>
     : std::true_type {};
 
 template <class T>
-using range_element_t = std::decay_t<decltype(*range_access::begin_of(std::declval<T const&>()))>;
+using range_element_t = std::decay_t<decltype(range_access::first(std::declval<T const&>()))>;
+
+// ---- pairs, tuples and optionals ---------------------------------------------------
 
 template <class T>
 struct is_tuple : std::false_type {};
-template <class A, class B>
-struct is_tuple<std::pair<A, B>> : std::true_type {};
-template <class... Ts>
-struct is_tuple<std::tuple<Ts...>> : std::true_type {};
+template <template <class...> class TT, class... Ts>
+struct is_tuple<TT<Ts...>>
+    : std::bool_constant<is_std_named<TT<Ts...>>("pair") || is_std_named<TT<Ts...>>("tuple")> {};
 
 template <class T>
 struct is_optional : std::false_type {};
+template <template <class...> class TT, class V>
+struct is_optional<TT<V>> : std::bool_constant<is_std_named<TT<V>>("optional")> {};
+
 template <class T>
-struct is_optional<std::optional<T>> : std::true_type {};
+inline constexpr bool is_nullopt_v = std::is_class_v<T>&& std::is_empty_v<T>&&
+    is_std_named<T>("nullopt_t");
+
+// ---- what prints ----------------------------------------------------------------------
 
 // The primary print_log_value carries a marker; a specialisation does not,
 // and QUILL_TEST_DONT_PRINT_LOG_VALUE marks its own as printing nothing.
@@ -79,10 +139,11 @@ struct prints_nothing<T, std::void_t<typename print_log_value<T>::quill_prints_n
 template <class T>
 constexpr bool can_print();
 
-template <class Tuple, std::size_t... I>
-constexpr bool all_can_print(std::index_sequence<I...>) {
-    return (true && ... && can_print<std::decay_t<std::tuple_element_t<I, Tuple>>>());
-}
+template <class T>
+struct all_parts_print;
+template <template <class...> class TT, class... Ts>
+struct all_parts_print<TT<Ts...>>
+    : std::bool_constant<(true && ... && can_print<std::decay_t<Ts>>())> {};
 
 // Composites the primary print_log_value prints element by element.
 template <class T>
@@ -90,11 +151,11 @@ constexpr bool is_printable_composite() {
     if constexpr (is_range<T>::value)
         return can_print<range_element_t<T>>();
     else if constexpr (is_tuple<T>::value)
-        return all_can_print<T>(std::make_index_sequence<std::tuple_size<T>::value>());
+        return all_parts_print<T>::value;
     else if constexpr (is_optional<T>::value)
         return can_print<typename T::value_type>();
     else
-        return std::is_same<T, std::nullopt_t>::value;
+        return is_nullopt_v<T>;
 }
 
 // Whether print_log_value<T> compiles (perhaps printing nothing).
@@ -102,8 +163,7 @@ template <class T>
 constexpr bool can_print() {
     if constexpr (!uses_default_printer<T>::value)
         return true;
-    else if constexpr (std::is_same<T, std::nullptr_t>::value || has_stream_operator<T>::value ||
-                       std::is_enum<T>::value)
+    else if constexpr (unit_test::ut_detail::is_writable<T>() || std::is_enum<T>::value)
         return true;
     else
         return is_printable_composite<T>();
@@ -120,35 +180,67 @@ void print_element(std::ostream& os, T const& t) {
     print_log_value<T>()(os, t);
 }
 
+// A pair's or a tuple's parts; get<I> is the tuple's own, found beside it.
+template <std::size_t>
+void get() = delete;
+
+template <std::size_t... I>
+struct index_list {};
+template <std::size_t N, std::size_t... I>
+struct make_index_list : make_index_list<N - 1, N - 1, I...> {};
+template <std::size_t... I>
+struct make_index_list<0, I...> {
+    using type = index_list<I...>;
+};
+
+template <class T, std::size_t I>
+decltype(auto) part(T const& t) {
+    if constexpr (is_std_named<T>("pair")) {
+        if constexpr (I == 0)
+            return (t.first);
+        else
+            return (t.second);
+    } else {
+        return get<I>(t);
+    }
+}
+
+template <class T>
+struct part_count;
+template <template <class...> class TT, class... Ts>
+struct part_count<TT<Ts...>> : std::integral_constant<std::size_t, sizeof...(Ts)> {};
+
+template <class T, std::size_t... I>
+void print_tuple(std::ostream& os, T const& t, index_list<I...>) {
+    using unit_test::ut_detail::insert;
+    insert(os, '(');
+    ((insert(os, I == 0 ? "" : ", "),
+      print_element<std::decay_t<decltype(part<T, I>(t))>>(os, part<T, I>(t))),
+     ...);
+    insert(os, ')');
+}
+
 template <class T>
 void print_composite(std::ostream& os, T const& t) {
+    using unit_test::ut_detail::insert;
     if constexpr (is_range<T>::value) {
-        os << '{';
+        insert(os, '{');
         char const* separator = "";
         for (auto const& element : t) {
-            os << separator;
+            insert(os, separator);
             print_element<range_element_t<T>>(os, element);
             separator = ", ";
         }
-        os << '}';
+        insert(os, '}');
     } else if constexpr (is_tuple<T>::value) {
-        os << '(';
-        std::apply(
-            [&os](auto const&... elements) {
-                [[maybe_unused]] char const* separator = "";
-                ((os << separator, print_element<std::decay_t<decltype(elements)>>(os, elements),
-                  separator = ", "),
-                 ...);
-            },
-            t);
-        os << ')';
+        print_tuple(os, t, typename make_index_list<part_count<T>::value>::type());
     } else if constexpr (is_optional<T>::value) {
-        if (t)
+        if (t.has_value())
             print_element<typename T::value_type>(os, *t);
         else
-            os << "nullopt";
+            insert(os, "nullopt");
     } else {
-        os << "nullopt";
+        insert(os, "nullopt");
     }
 }
 

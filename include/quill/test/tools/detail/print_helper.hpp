@@ -6,12 +6,11 @@
 #define QUILL_TEST_TOOLS_DETAIL_PRINT_HELPER_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/detail/type_traits.hpp>
 #include <quill/test/tools/detail/print_composite.hpp>
+#include <quill/test/utils/write_value.hpp>
 
 #include <cstddef>
-#include <limits>
-#include <ostream>
+#include <iosfwd>
 #include <type_traits>
 
 namespace quill {
@@ -21,27 +20,20 @@ namespace tt_detail {
 template <class T>
 inline constexpr bool always_false = false;
 
-// Enough digits to tell apart any two values that differ (0.1 + 0.2 is not
-// 0.3); the stream's own precision comes back afterwards.
-template <class T>
-void print_floating(std::ostream& os, T value) {
-    std::streamsize const precision = os.precision(std::numeric_limits<T>::max_digits10);
-    os << value;
-    os.precision(precision);
-}
-
 template <class T>
 struct print_log_value {
     using quill_default_printer = void;
     void operator()(std::ostream& os, T const& t) {
         if constexpr (std::is_same_v<T, std::nullptr_t>)
-            os << "nullptr";
+            unit_test::ut_detail::insert(os, "nullptr");
         else if constexpr (std::is_floating_point_v<T>)
-            print_floating(os, t);
-        else if constexpr (::quill::detail::is_ostream_printable_v<T>)
-            os << t;
-        else if constexpr (std::is_enum_v<T>)
-            os << +static_cast<std::underlying_type_t<T>>(t); // a number, also over char
+            // Enough digits to tell apart any two values that differ (0.1 +
+            // 0.2 is not 0.3).
+            unit_test::ut_detail::insert_exact(os, t);
+        else if constexpr (unit_test::ut_detail::is_writable<T>())
+            unit_test::ut_detail::write_value(os, t);
+        else if constexpr (std::is_enum_v<T>) // a number, also over char
+            unit_test::ut_detail::write_value(os, +static_cast<std::underlying_type_t<T>>(t));
         else if constexpr (is_printable_composite<T>())
             print_composite(os, t);
         else
