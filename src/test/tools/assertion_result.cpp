@@ -41,7 +41,10 @@ std::wstring const& wrap_stream_text(wrap_stream_impl<wchar_t>* impl) {
 }
 
 struct shared_message {
-    wrap_stringstream m_stream;
+    shared_message() : m_stream(&m_impl) {}
+
+    wrap_stream_impl<char> m_impl;
+    wrap_stringstream m_stream; // over m_impl
     std::atomic<long> m_holders{1};
 };
 

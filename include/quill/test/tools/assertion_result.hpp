@@ -16,6 +16,8 @@ namespace quill {
 namespace test_tools {
 namespace tt_detail {
 
+struct shared_message;
+
 // The stream and text of a wrap_stringstream, made and kept by the library.
 template <class CharT>
 struct wrap_stream_impl;
@@ -40,7 +42,10 @@ public:
     using string_type = std::basic_string<CharT>; // the kept text's type
 
     basic_wrap_stringstream() : m_impl(tt_detail::wrap_stream_create(CharT())) {}
-    ~basic_wrap_stringstream() { tt_detail::wrap_stream_destroy(m_impl); }
+    ~basic_wrap_stringstream() {
+        if (m_owned)
+            tt_detail::wrap_stream_destroy(m_impl);
+    }
     basic_wrap_stringstream(basic_wrap_stringstream const&) = delete;
     basic_wrap_stringstream& operator=(basic_wrap_stringstream const&) = delete;
 
@@ -65,6 +70,11 @@ public:
     }
 
 private:
+    friend struct tt_detail::shared_message;
+    // A stream kept by its owner (one allocation for a shared message).
+    explicit basic_wrap_stringstream(tt_detail::wrap_stream_impl<CharT>* impl) noexcept
+        : m_impl(impl), m_owned(false) {}
+
     template <class T>
     void write(T const& t) {
         if constexpr (std::is_same_v<CharT, char>)
@@ -74,6 +84,7 @@ private:
     }
 
     tt_detail::wrap_stream_impl<CharT>* m_impl;
+    bool m_owned = true;
 };
 
 using wrap_stringstream = basic_wrap_stringstream<char>; // for narrow text
@@ -82,7 +93,6 @@ namespace tt_detail {
 
 // The message of an assertion_result, shared by its copies: a wrap_stringstream
 // and a count of the results that hold it, in the library.
-struct shared_message;
 QUILL_TEST_DECL shared_message* message_create();
 QUILL_TEST_DECL void message_acquire(shared_message* m) noexcept;
 QUILL_TEST_DECL void message_release(shared_message* m) noexcept;

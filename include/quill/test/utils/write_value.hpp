@@ -13,6 +13,10 @@
 #include <type_traits>
 
 namespace quill {
+
+template <class CharT>
+class basic_cstring;
+
 namespace unit_test {
 namespace ut_detail {
 
@@ -55,13 +59,17 @@ inline constexpr bool is_inserted_number_v =
     ;
 
 // Narrow text held as data() and size() with character traits: std::string,
-// std::string_view and their likes.
+// std::string_view and their likes; and the framework's own views.
 template <class T, class = void>
 struct is_char_string : std::false_type {};
+template <>
+struct is_char_string<basic_cstring<char const>> : std::true_type {};
+template <>
+struct is_char_string<basic_cstring<char>> : std::true_type {};
 template <class T>
 struct is_char_string<
     T, std::void_t<typename T::traits_type,
-                   std::enable_if_t<std::is_same_v<typename T::traits_type::char_type, char>>,
+                   std::enable_if_t<std::is_same_v<typename T::value_type, char>>,
                    decltype(static_cast<char const*>(std::declval<T const&>().data())),
                    decltype(static_cast<std::size_t>(std::declval<T const&>().size()))>>
     : std::true_type {};
@@ -113,7 +121,10 @@ std::ostream& write_value(std::ostream& os, T const& v) {
     } else if constexpr (std::is_member_pointer_v<T>) {
         return insert(os, v != nullptr);
     } else if constexpr (std::is_class_v<T> && is_char_string<T>::value) {
-        return insert_chars(os, v.data(), static_cast<std::size_t>(v.size()));
+        if constexpr (std::is_pointer_v<decltype(v.begin())>) // a view: no data() needed
+            return insert_chars(os, v.begin(), v.size());
+        else
+            return insert_chars(os, v.data(), static_cast<std::size_t>(v.size()));
     } else if constexpr (std::is_enum_v<T> && !has_free_insertion<T>::value) {
         // What an unscoped enumeration promotes to: its fixed type, else int.
         return write_value(os, static_cast<std::underlying_type_t<T>>(v));
