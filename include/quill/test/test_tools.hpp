@@ -15,6 +15,12 @@
 // QUILL_TEST_CONTEXT, QUILL_TEST_INFO, QUILL_ERROR, QUILL_FAIL, QUILL_IS_DEFINED.
 // Arguments are evaluated exactly once; their values are formatted only
 // when the log writes them.
+//
+// The header is light: streams and strings are only named, and values are
+// written by the library or by the user's own operator<<. A source that
+// writes log entries itself includes quill/test/unit_test_log.hpp, one that
+// talks to the framework quill/test/framework.hpp, one that runs monitored
+// calls quill/test/execution_monitor.hpp.
 #ifndef QUILL_TEST_TEST_TOOLS_HPP
 #define QUILL_TEST_TEST_TOOLS_HPP
 
