@@ -10,63 +10,32 @@ namespace quill {
 namespace unit_test {
 namespace ut_detail {
 
-std::ostream& insert(std::ostream& os, bool v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, char v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, signed char v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, unsigned char v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, short v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, unsigned short v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, int v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, unsigned v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, long v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, unsigned long v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, long long v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, unsigned long long v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, float v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, double v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, long double v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, char const* v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, signed char const* v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, unsigned char const* v) {
-    return os << v;
-}
-std::ostream& insert(std::ostream& os, void const* v) {
-    return os << v;
-}
+// The stream's own operator<< for each of these types.
+#define QUILL_STREAM_INSERT(T)                                                                     \
+    std::ostream& insert(std::ostream& os, T v) {                                                  \
+        return os << v;                                                                            \
+    }
+QUILL_STREAM_INSERT(bool)
+QUILL_STREAM_INSERT(char)
+QUILL_STREAM_INSERT(signed char)
+QUILL_STREAM_INSERT(unsigned char)
+QUILL_STREAM_INSERT(short)
+QUILL_STREAM_INSERT(unsigned short)
+QUILL_STREAM_INSERT(int)
+QUILL_STREAM_INSERT(unsigned)
+QUILL_STREAM_INSERT(long)
+QUILL_STREAM_INSERT(unsigned long)
+QUILL_STREAM_INSERT(long long)
+QUILL_STREAM_INSERT(unsigned long long)
+QUILL_STREAM_INSERT(float)
+QUILL_STREAM_INSERT(double)
+QUILL_STREAM_INSERT(long double)
+QUILL_STREAM_INSERT(char const*)
+QUILL_STREAM_INSERT(signed char const*)
+QUILL_STREAM_INSERT(unsigned char const*)
+QUILL_STREAM_INSERT(void const*)
+#undef QUILL_STREAM_INSERT
+
 std::ostream& insert(std::ostream& os, std::nullptr_t) {
     return os << "nullptr";
 }
