@@ -5,6 +5,7 @@ set(QUILL_DOCS_HEADERS
   context/fcontext.hpp
   context/stack_context.hpp
   context/stack_traits.hpp
+  bad_function_call.hpp
   exception.hpp
   fiber.hpp
   fiber/algo/algorithm.hpp
@@ -67,6 +68,7 @@ set(QUILL_DOCS_HEADERS
   test/tools/assertion_result.hpp
   test/tools/output_test_stream.hpp
   test/tree/auto_registration.hpp
+  test/tree/counted_ptr.hpp
   test/tree/data.hpp
   test/tree/decorator.hpp
   test/tree/fixture.hpp
@@ -76,6 +78,7 @@ set(QUILL_DOCS_HEADERS
   test/tree/parameterized.hpp
   test/tree/test_unit.hpp
   test/tree/test_unit_filter.hpp
+  test/tree/test_unit_fwd.hpp
   test/tree/traverse.hpp
   test/tree/visitor.hpp
   test/unit_test.hpp

@@ -4,6 +4,7 @@
 // known bugs fails in one instance and is disabled unless asked for
 // (--run_test=known_bugs).
 #define QUILL_TEST_MODULE numerals_tests
+#include <quill/test/tree/parameterized.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include "numerals.hpp"

@@ -1,5 +1,6 @@
 // The building blocks every Quill library shares: a string view, a callable,
 // and exceptions that remember where they were thrown.
+#include <quill/bad_function_call.hpp>
 #include <quill/exception.hpp>
 #include <quill/function.hpp>
 #include <quill/linked_version.hpp>

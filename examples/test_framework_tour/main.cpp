@@ -4,6 +4,7 @@
 // [own_main]
 #define QUILL_TEST_MODULE framework_tour
 #define QUILL_TEST_NO_MAIN
+#include <quill/test/framework.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include "tap_formatter.hpp"

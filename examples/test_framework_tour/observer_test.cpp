@@ -1,5 +1,6 @@
 // An observer of the run: it counts the assertions by outcome. A global
 // fixture registers it for the run and prints the counts at its end.
+#include <quill/test/framework.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include <iostream>

@@ -1,24 +1,29 @@
 // quill::function<R (Args...)>: a copyable type-erased callable that holds its
 // target by value. Small targets live inside the object; larger ones on the heap.
+//
+// Calling an empty one throws quill::wrapexcept<quill::bad_function_call>; the
+// exception class is in quill/bad_function_call.hpp, which a caller that
+// catches it by name includes. The throw itself is in the library (the test
+// framework and the program monitor both hold it), so that this header needs
+// no more of the standard library than <cstddef>, <new> and <type_traits>.
 #ifndef QUILL_FUNCTION_HPP
 #define QUILL_FUNCTION_HPP
 
-#include <quill/exception.hpp>
+#include <quill/detail/config.hpp>
 
 #include <cstddef>
 #include <new>
-#include <stdexcept>
 #include <type_traits>
-#include <utility>
 
 namespace quill {
 
-// What calling an empty function throws (wrapped in wrapexcept).
-class QUILL_SYMBOL_VISIBLE bad_function_call : public std::runtime_error {
-public:
-    // The text "call to empty quill::function".
-    bad_function_call() : std::runtime_error("call to empty quill::function") {}
-};
+namespace detail {
+
+// Throws wrapexcept<bad_function_call> from the call site given.
+[[noreturn]] QUILL_EXECUTION_MONITOR_DECL void throw_bad_function_call(char const* function,
+                                                                       char const* file, int line);
+
+} // namespace detail
 
 template <class Signature>
 class function;
@@ -50,11 +55,11 @@ class function<R(Args...)> {
             return *std::launder(reinterpret_cast<F*>(const_cast<storage*>(&s)));
         }
         static R invoke(storage const& s, Args&&... args) {
-            return static_cast<R>(get(s)(std::forward<Args>(args)...));
+            return static_cast<R>(get(s)(static_cast<Args&&>(args)...));
         }
         static void copy(storage const& from, storage& to) { ::new (&to) F(get(from)); }
         static void move(storage& from, storage& to) noexcept {
-            ::new (&to) F(std::move(get(from)));
+            ::new (&to) F(static_cast<F&&>(get(from)));
             get(from).~F();
         }
         static void destroy(storage& s) noexcept { get(s).~F(); }
@@ -67,7 +72,7 @@ class function<R(Args...)> {
             return *std::launder(reinterpret_cast<F**>(const_cast<storage*>(&s)));
         }
         static R invoke(storage const& s, Args&&... args) {
-            return static_cast<R>((*get(s))(std::forward<Args>(args)...));
+            return static_cast<R>((*get(s))(static_cast<Args&&>(args)...));
         }
         static void copy(storage const& from, storage& to) { ::new (&to) F*(new F(*get(from))); }
         static void move(storage& from, storage& to) noexcept { ::new (&to) F*(get(from)); }
@@ -93,10 +98,10 @@ public:
                 return;
         }
         if constexpr (fits_inline<D>) {
-            ::new (&m_storage) D(std::forward<F>(f));
+            ::new (&m_storage) D(static_cast<F&&>(f));
             m_ops = &inline_target<D>::ops;
         } else {
-            ::new (&m_storage) D*(new D(std::forward<F>(f)));
+            ::new (&m_storage) D*(new D(static_cast<F&&>(f)));
             m_ops = &heap_target<D>::ops;
         }
     }
@@ -140,9 +145,9 @@ public:
     void swap(function& other) noexcept {
         if (this == &other)
             return;
-        function tmp(std::move(other));
-        other = std::move(*this);
-        *this = std::move(tmp);
+        function tmp(static_cast<function&&>(other));
+        other = static_cast<function&&>(*this);
+        *this = static_cast<function&&>(tmp);
     }
 
     bool empty() const noexcept { return m_ops == nullptr; }             // no target
@@ -151,8 +156,8 @@ public:
     // Calls the target; an empty function throws wrapexcept<bad_function_call>.
     R operator()(Args... args) const {
         if (!m_ops)
-            QUILL_THROW_EXCEPTION(bad_function_call());
-        return m_ops->invoke(m_storage, std::forward<Args>(args)...);
+            detail::throw_bad_function_call(QUILL_CURRENT_FUNCTION, __FILE__, __LINE__);
+        return m_ops->invoke(m_storage, static_cast<Args&&>(args)...);
     }
 
     void clear() noexcept { reset(); } // drops the target

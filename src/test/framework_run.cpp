@@ -354,8 +354,7 @@ void run(unit_id id, bool continue_test) {
         test_unit& entry = get(id, type_any);
         fixtures_restore restore(entry);
         for (global_fixture* f : s.global_fixtures)
-            entry.fixtures.insert(entry.fixtures.begin(),
-                                  std::make_shared<global_fixture_handle>(f));
+            entry.fixtures.insert(entry.fixtures.begin(), make_counted<global_fixture_handle>(f));
 
         s.in_progress = true;
 

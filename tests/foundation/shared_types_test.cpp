@@ -2,6 +2,7 @@
 // the string stream the headers format with.
 #include "minitest.hpp"
 
+#include <quill/bad_function_call.hpp>
 #include <quill/detail/string_ostream.hpp>
 #include <quill/exception.hpp>
 #include <quill/function.hpp>

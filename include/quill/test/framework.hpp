@@ -6,6 +6,7 @@
 #include <quill/detail/config.hpp>
 #include <quill/test/tree/observer.hpp>
 #include <quill/test/tree/test_unit.hpp>
+#include <quill/test/unit_test_main.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 #include <stdexcept>
@@ -124,14 +125,6 @@ private:
 
 QUILL_TEST_DECL context_generator get_context(); // the context texts in force
 
-namespace impl {
-
-// Sets the master suite's name, without surrounding double quotes.
-struct QUILL_TEST_DECL master_test_suite_name_setter {
-    explicit master_test_suite_name_setter(cstring name);
-};
-
-} // namespace impl
 } // namespace framework
 } // namespace unit_test
 } // namespace quill

@@ -11,7 +11,6 @@
 
 #if defined(QUILL_TEST_MODULE)
 
-#include <quill/test/framework.hpp>
 #include <quill/version.hpp>
 
 // The name reaches the setter with its quotes, whichever way it was given.

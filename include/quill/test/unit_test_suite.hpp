@@ -6,19 +6,23 @@
 //
 // The optional last argument of the declaration macros is a decorator
 // expression: `* decorator * decorator ...`.
+//
+// This header names the tree's classes without defining them, so that a
+// source of test cases does not compile the tree and the framework. The
+// manual forms QUILL_TEST_CASE and QUILL_TEST_SUITE, used in an initialisation
+// function, build units: a source using them includes quill/test/framework.hpp
+// (which has the tree) itself.
 #ifndef QUILL_TEST_UNIT_TEST_SUITE_HPP
 #define QUILL_TEST_UNIT_TEST_SUITE_HPP
 
-#include <quill/test/framework.hpp>
 #include <quill/test/tree/auto_registration.hpp>
+#include <quill/test/tree/counted_ptr.hpp>
 #include <quill/test/tree/decorator.hpp>
 #include <quill/test/tree/fixture.hpp>
 #include <quill/test/tree/fixture_access.hpp>
 #include <quill/test/tree/global_fixture.hpp>
-#include <quill/test/tree/test_unit.hpp>
+#include <quill/test/tree/test_unit_fwd.hpp>
 
-#include <memory>
-#include <optional>
 #include <type_traits>
 
 // a and b pasted into one token after macro expansion; a name unique to the line.
@@ -26,7 +30,8 @@
 #define QUILL_TEST_JOIN(a, b) QUILL_TEST_JOIN_IMPL(a, b)
 #define QUILL_TEST_UNIQUE_NAME(prefix) QUILL_TEST_JOIN(prefix, __LINE__)
 
-// Manual registration, inside an initialisation function.
+// Manual registration, inside an initialisation function (needs
+// quill/test/framework.hpp).
 #define QUILL_TEST_CASE(test_function)                                                             \
     ::quill::unit_test::make_test_case((test_function), #test_function, __FILE__, __LINE__)
 #define QUILL_TEST_SUITE(suite_name)                                                               \
@@ -122,8 +127,8 @@ namespace quill::unit_test::ut_detail {
 template <class T, class Fixture>
 class case_fixture : public test_unit_fixture {
 public:
-    static std::shared_ptr<case_fixture> const& instance() {
-        static std::shared_ptr<case_fixture> const fixture = std::make_shared<case_fixture>();
+    static counted_ptr<case_fixture> const& instance() {
+        static counted_ptr<case_fixture> const fixture = make_counted<case_fixture>();
         return fixture;
     }
 

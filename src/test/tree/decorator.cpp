@@ -3,44 +3,50 @@
 #include <quill/test/tree/decorator.hpp>
 #include <quill/test/tree/test_unit.hpp>
 
-#include <memory>
+#include <vector>
 
 namespace quill::unit_test::decorator {
 
 // collector_t
+
+struct collector_t::list_stack {
+    std::vector<decorator_list> lists = std::vector<decorator_list>(1);
+};
 
 collector_t& collector_t::instance() {
     static collector_t collector;
     return collector;
 }
 
-collector_t::collector_t() : m_stack(1) {}
+collector_t::collector_t() : m_stack(new list_stack) {}
 
-collector_t::~collector_t() = default;
+collector_t::~collector_t() {
+    delete m_stack;
+}
 
 collector_t& collector_t::operator*(base const& d) {
-    m_stack.back().push_back(d.clone());
+    m_stack->lists.back().push_back(d.clone());
     return *this;
 }
 
 void collector_t::stack() {
-    m_stack.emplace_back();
+    m_stack->lists.emplace_back();
 }
 
 void collector_t::store_in(test_unit& tu) {
-    decorator_list const& top = m_stack.back();
+    decorator_list const& top = m_stack->lists.back();
     tu.decorators.insert(tu.decorators.end(), top.begin(), top.end());
 }
 
 void collector_t::reset() {
-    if (m_stack.size() > 1)
-        m_stack.pop_back();
+    if (m_stack->lists.size() > 1)
+        m_stack->lists.pop_back();
     else
-        m_stack.back().clear();
+        m_stack->lists.back().clear();
 }
 
 decorator_list collector_t::get_lazy_decorators() const {
-    return m_stack.back();
+    return m_stack->lists.back();
 }
 
 // base
@@ -64,7 +70,7 @@ collector_t& stack_decorator::operator*() const {
 void stack_decorator::apply(test_unit&) {}
 
 decorator_ptr stack_decorator::clone() const {
-    return std::make_shared<stack_decorator>(*this);
+    return make_counted<stack_decorator>(*this);
 }
 
 // label
@@ -76,7 +82,7 @@ void label::apply(test_unit& tu) {
 }
 
 decorator_ptr label::clone() const {
-    return std::make_shared<label>(*this);
+    return make_counted<label>(*this);
 }
 
 // expected_failures
@@ -88,7 +94,7 @@ void expected_failures::apply(test_unit& tu) {
 }
 
 decorator_ptr expected_failures::clone() const {
-    return std::make_shared<expected_failures>(*this);
+    return make_counted<expected_failures>(*this);
 }
 
 // timeout
@@ -100,7 +106,7 @@ void timeout::apply(test_unit& tu) {
 }
 
 decorator_ptr timeout::clone() const {
-    return std::make_shared<timeout>(*this);
+    return make_counted<timeout>(*this);
 }
 
 // description
@@ -112,7 +118,7 @@ void description::apply(test_unit& tu) {
 }
 
 decorator_ptr description::clone() const {
-    return std::make_shared<description>(*this);
+    return make_counted<description>(*this);
 }
 
 // depends_on
@@ -140,7 +146,7 @@ void depends_on::apply(test_unit& tu) {
 }
 
 decorator_ptr depends_on::clone() const {
-    return std::make_shared<depends_on>(*this);
+    return make_counted<depends_on>(*this);
 }
 
 // enable_if_impl
@@ -162,7 +168,7 @@ void fixture_t::apply(test_unit& tu) {
 }
 
 decorator_ptr fixture_t::clone() const {
-    return std::make_shared<fixture_t>(*this);
+    return make_counted<fixture_t>(*this);
 }
 
 // precondition
@@ -174,7 +180,7 @@ void precondition::apply(test_unit& tu) {
 }
 
 decorator_ptr precondition::clone() const {
-    return std::make_shared<precondition>(*this);
+    return make_counted<precondition>(*this);
 }
 
 } // namespace quill::unit_test::decorator

@@ -84,7 +84,7 @@ std::string position_name(std::size_t index) {
 } // namespace
 
 generated_suite_registrar::generated_suite_registrar(cstring name, cstring file, std::size_t line,
-                                                     std::shared_ptr<test_unit_generator> gen,
+                                                     generator_ptr gen,
                                                      decorator::collector_t& decorators) {
     test_suite* suite = new test_suite(name, file, line);
     framework::current_auto_test_suite().add(suite);

@@ -170,7 +170,7 @@ void test_suite::add(test_unit_generator const& gen, decorator::collector_t& dec
     decorators.reset();
 }
 
-void test_suite::add(std::shared_ptr<test_unit_generator> gen, decorator::collector_t& decorators) {
+void test_suite::add(generator_ptr gen, decorator::collector_t& decorators) {
     pending_generators.push_back(
         pending_generator{std::move(gen), decorators.get_lazy_decorators()});
     decorators.reset();
@@ -295,6 +295,11 @@ test_case* make_test_case(void (*body)(), cstring name, cstring file, std::size_
     return new test_case(name, file, line, body);
 }
 
+test_case* make_test_case(function<void()> const& body, cstring name, cstring file,
+                          std::size_t line) {
+    return new test_case(name, file, line, body);
+}
+
 namespace ut_detail {
 
 auto_test_unit_registrar::auto_test_unit_registrar(test_case* tc,
@@ -339,7 +344,7 @@ auto_test_unit_registrar::auto_test_unit_registrar(test_unit_generator const& ge
     framework::current_auto_test_suite().add(gen, decorators);
 }
 
-auto_test_unit_registrar::auto_test_unit_registrar(std::shared_ptr<test_unit_generator> gen,
+auto_test_unit_registrar::auto_test_unit_registrar(generator_ptr gen,
                                                    decorator::collector_t& decorators) {
     framework::current_auto_test_suite().add(std::move(gen), decorators);
 }

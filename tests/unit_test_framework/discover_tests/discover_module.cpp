@@ -3,6 +3,7 @@
 // the --run_test grammar cannot select on their own.
 #define QUILL_TEST_MODULE discover_module
 #define QUILL_TEST_NO_MAIN
+#include <quill/test/framework.hpp>
 #include <quill/test/unit_test.hpp>
 
 namespace ut = quill::unit_test;

@@ -2,6 +2,7 @@
 // may change that (an observer, a log level, a context) takes effect at the
 // very next check, and every pass is still counted.
 #define QUILL_TEST_MODULE quiet_pass
+#include <quill/test/framework.hpp>
 #include <quill/test/results_collector.hpp>
 #include <quill/test/unit_test.hpp>
 #include <quill/test/unit_test_log.hpp>

@@ -1,6 +1,8 @@
 // Data sources that cannot give rows, chosen by the module's own arguments
 // (after "--"): they are setup errors of the run, reported as such.
 #define QUILL_TEST_MODULE bad_source_module
+#include <quill/test/framework.hpp>
+#include <quill/test/tree/parameterized.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include <cstring>

@@ -1,7 +1,7 @@
-// Suites and cases named like the class and the function they test, and the
-// values of checks on containers, pairs, tuples, optionals and enumerations
-// (the suite "printed" fails on purpose to show them).
+// Suites and cases named like the class and the function they test, and the values of checks on
+// containers, pairs, tuples, optionals, enumerations ("printed" fails on purpose to show them).
 #define QUILL_TEST_MODULE names_module
+#include <quill/test/tree/parameterized.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include <cstddef>

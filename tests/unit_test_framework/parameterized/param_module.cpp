@@ -1,8 +1,8 @@
-// A module of parameterised test cases over each kind of data source and of
-// typed cases, with decorators and fixtures, for the log, the listings, the
-// filters and the JUnit names. Its suite of known bugs fails in single
-// instances and is disabled by default.
+// A module of parameterised test cases over each kind of data source and of typed cases, with
+// decorators and fixtures, for the log, the listings, the filters and the JUnit names. Its suite
+// of known bugs fails in single instances and is disabled by default.
 #define QUILL_TEST_MODULE param_module
+#include <quill/test/tree/parameterized.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include <iostream>

@@ -1,6 +1,7 @@
 // The progress bar step by step: the stars written after each finished or
 // skipped unit, driven straight through the monitor's observer operations.
 #define QUILL_TEST_MODULE progress_steps
+#include <quill/test/framework.hpp>
 #include <quill/test/progress_monitor.hpp>
 #include <quill/test/unit_test.hpp>
 

@@ -1,9 +1,9 @@
-// Runs whose result must not read as success: cases that never start, an
-// allowance of a case that does not run, dependencies on units that never
-// ran, and checks made outside a test body (in an observer's notification, a
-// precondition, a global fixture).
+// Runs whose result must not read as success: cases that never start, an allowance of a case that
+// does not run, dependencies on units that never ran, and checks made outside a test body (in an
+// observer's notification, a precondition, a global fixture).
 #define QUILL_TEST_MODULE honest_module
 #include <quill/test/execution_monitor.hpp>
+#include <quill/test/framework.hpp>
 #include <quill/test/unit_test.hpp>
 
 #include <stdexcept>

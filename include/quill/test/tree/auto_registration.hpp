@@ -6,21 +6,18 @@
 #include <quill/detail/config.hpp>
 #include <quill/function.hpp>
 #include <quill/test/tree/decorator.hpp>
-#include <quill/test/tree/test_unit.hpp>
+#include <quill/test/tree/test_unit_fwd.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 #include <cstddef>
-#include <memory>
 
 namespace quill::unit_test {
 
-// A new test case for manual registration (see QUILL_TEST_CASE).
-inline test_case* make_test_case(function<void()> const& body, cstring name, cstring file,
-                                 std::size_t line) {
-    return new test_case(name, file, line, body);
-}
-// A plain function, the body of every declared case: built in the library, so
-// that a source of many cases does not compile the building once per case.
+// A new test case for manual registration (see QUILL_TEST_CASE); built in
+// the library, so that a source of many cases does not compile the building
+// once per case. The plain function form is the body of every declared case.
+QUILL_TEST_DECL test_case* make_test_case(function<void()> const& body, cstring name, cstring file,
+                                          std::size_t line);
 QUILL_TEST_DECL test_case* make_test_case(void (*body)(), cstring name, cstring file,
                                           std::size_t line);
 
@@ -68,8 +65,7 @@ struct QUILL_TEST_DECL auto_test_unit_registrar {
     auto_test_unit_registrar(cstring name, cstring file, std::size_t line,
                              decorator::collector_t& decorators);
     auto_test_unit_registrar(test_unit_generator const& gen, decorator::collector_t& decorators);
-    auto_test_unit_registrar(std::shared_ptr<test_unit_generator> gen,
-                             decorator::collector_t& decorators);
+    auto_test_unit_registrar(generator_ptr gen, decorator::collector_t& decorators);
     // Closes the current suite.
     explicit auto_test_unit_registrar(int);
 };

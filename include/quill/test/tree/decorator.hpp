@@ -7,14 +7,13 @@
 
 #include <quill/detail/config.hpp>
 #include <quill/function.hpp>
+#include <quill/test/tools/assertion_result.hpp>
+#include <quill/test/tree/counted_ptr.hpp>
 #include <quill/test/tree/fixture.hpp>
-#include <quill/test/tree/test_unit.hpp>
+#include <quill/test/tree/test_unit_fwd.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
-#include <memory>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace quill::unit_test::decorator {
 
@@ -37,8 +36,10 @@ private:
     collector_t();
     ~collector_t();
 
-    // Never empty.
-    std::vector<decorator_list> m_stack;
+    // The stack of lists, never empty; in the library, so that this header
+    // needs no container.
+    struct list_stack;
+    list_stack* m_stack;
 };
 
 // What every decorator is: applied to its unit at setup finalisation.
@@ -147,7 +148,7 @@ template <bool Condition>
 class enable_if : public enable_if_impl {
 private:
     void apply(test_unit& tu) override { apply_impl(tu, Condition); }
-    decorator_ptr clone() const override { return std::make_shared<enable_if>(*this); }
+    decorator_ptr clone() const override { return make_counted<enable_if>(*this); }
 };
 
 using enabled = enable_if<true>;   // enabled by default
@@ -156,7 +157,8 @@ using disabled = enable_if<false>; // disabled by default
 // Attaches a fixture to the unit; made by fixture().
 class QUILL_TEST_DECL fixture_t : public base {
 public:
-    explicit fixture_t(fixture_ptr impl) : m_impl(std::move(impl)) {} // attaches `impl`
+    // Attaches `impl`.
+    explicit fixture_t(fixture_ptr impl) noexcept : m_impl(static_cast<fixture_ptr&&>(impl)) {}
     ~fixture_t() override;
 
 private:
@@ -169,20 +171,21 @@ private:
 template <class F, class... Args>
 fixture_t fixture(Args const&... args) {
     // Arguments are stored decayed: a string literal as a pointer.
-    return fixture_t(
-        std::make_shared<class_based_fixture<F, std::decay_t<Args const&>...>>(args...));
+    return fixture_t(make_counted<class_based_fixture<F, std::decay_t<Args const&>...>>(args...));
 }
 
 // A fixture of two functions: `setup` before the unit, `teardown` after it.
 inline fixture_t fixture(function<void()> const& setup,
                          function<void()> const& teardown = function<void()>()) {
-    return fixture_t(std::make_shared<function_based_fixture>(setup, teardown));
+    return fixture_t(make_counted<function_based_fixture>(setup, teardown));
 }
 
 // A condition asked just before the unit runs: false skips it.
 class QUILL_TEST_DECL precondition : public base {
 public:
-    explicit precondition(precondition_t p) : m_precondition(std::move(p)) {} // asks `p`
+    // Asks `p`.
+    explicit precondition(precondition_t p) noexcept
+        : m_precondition(static_cast<precondition_t&&>(p)) {}
     ~precondition() override;
 
 private:

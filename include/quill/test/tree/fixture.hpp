@@ -4,14 +4,36 @@
 
 #include <quill/function.hpp>
 #include <quill/test/tree/fixture_access.hpp>
-#include <quill/test/tree/test_unit.hpp>
-
-#include <memory>
-#include <optional>
-#include <tuple>
-#include <utility>
+#include <quill/test/tree/test_unit_fwd.hpp>
 
 namespace quill::unit_test {
+
+namespace ut_detail {
+
+// The arguments of a class based fixture, kept for each setup:
+// apply(g) calls g(args...).
+template <class... Args>
+struct stored_args {
+    template <class G, class... Done>
+    void apply(G const& g, Done const&... done) const {
+        g(done...);
+    }
+};
+template <class Head, class... Tail>
+struct stored_args<Head, Tail...> {
+    explicit stored_args(Head head, Tail... tail)
+        : m_head(static_cast<Head&&>(head)), m_tail(static_cast<Tail&&>(tail)...) {}
+
+    template <class G, class... Done>
+    void apply(G const& g, Done const&... done) const {
+        m_tail.apply(g, done..., m_head);
+    }
+
+    Head m_head;
+    stored_args<Tail...> m_tail;
+};
+
+} // namespace ut_detail
 
 // Constructs an F from the stored arguments at setup and destroys it at
 // teardown; F's own setup() and teardown(), when it has them, run in between.
@@ -19,15 +41,15 @@ template <class F, class... Args>
 class class_based_fixture : public test_unit_fixture {
 public:
     // The arguments F is constructed from at each setup.
-    explicit class_based_fixture(Args... args) : m_args(std::move(args)...) {}
+    explicit class_based_fixture(Args... args) : m_args(static_cast<Args&&>(args)...) {}
 
     void setup() override {
-        std::apply([this](Args const&... a) { m_fixture.setup(a...); }, m_args);
+        m_args.apply([this](Args const&... a) { m_fixture.setup(a...); });
     }
     void teardown() override { m_fixture.teardown(); }
 
 private:
-    std::tuple<Args...> m_args;
+    ut_detail::stored_args<Args...> m_args;
     ut_detail::fixture_object<F> m_fixture;
 };
 

@@ -7,9 +7,8 @@
 #ifndef QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
 #define QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
 
-#include <optional>
+#include <new>
 #include <type_traits>
-#include <utility>
 
 namespace quill::unit_test::ut_detail {
 
@@ -85,7 +84,7 @@ template <class F>
 class fixture_access<F, false> {
 public:
     template <class... Args>
-    explicit fixture_access(Args&&... args) : m_object(std::forward<Args>(args)...) {}
+    explicit fixture_access(Args&&... args) : m_object(static_cast<Args&&>(args)...) {}
 
     void call_setup() {
         if constexpr (public_setup<F>::value)
@@ -98,6 +97,43 @@ public:
 
 private:
     F m_object;
+};
+
+// A T or nothing, built in place and destroyed on demand.
+template <class T>
+class optional_object {
+public:
+    optional_object() noexcept {}
+    ~optional_object() { reset(); }
+
+    // A new T from args, in place of the one held.
+    template <class... Args>
+    T& emplace(Args const&... args) {
+        reset();
+        ::new (static_cast<void*>(&m_value)) T(args...);
+        m_engaged = true;
+        return m_value;
+    }
+    // Destroys the T held, if any.
+    void reset() noexcept {
+        if (m_engaged) {
+            m_engaged = false;
+            m_value.~T();
+        }
+    }
+
+    explicit operator bool() const noexcept { return m_engaged; }
+    T& operator*() noexcept { return m_value; }
+    T* operator->() noexcept { return &m_value; }
+
+    optional_object(optional_object const&) = delete;
+    optional_object& operator=(optional_object const&) = delete;
+
+private:
+    union {
+        T m_value;
+    };
+    bool m_engaged = false;
 };
 
 // An F that lives from setup to teardown: built, then its own setup(); its
@@ -114,7 +150,7 @@ public:
         if (!m_object)
             return;
         struct release {
-            std::optional<fixture_access<F>>& object;
+            optional_object<fixture_access<F>>& object;
             ~release() { object.reset(); }
         } const on_exit{m_object};
         m_object->call_teardown();
@@ -122,7 +158,7 @@ public:
     fixture_access<F>& get() { return *m_object; }
 
 private:
-    std::optional<fixture_access<F>> m_object;
+    optional_object<fixture_access<F>> m_object;
 };
 
 } // namespace quill::unit_test::ut_detail

@@ -7,8 +7,6 @@
 #include <quill/test/tree/fixture_access.hpp>
 #include <quill/test/tree/observer.hpp>
 
-#include <optional>
-
 namespace quill::unit_test {
 
 // A global fixture: registers itself with the framework when constructed and

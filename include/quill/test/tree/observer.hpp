@@ -6,7 +6,7 @@
 #define QUILL_TEST_TREE_OBSERVER_HPP
 
 #include <quill/detail/config.hpp>
-#include <quill/test/tree/test_unit.hpp>
+#include <quill/test/tree/test_unit_fwd.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 namespace quill {

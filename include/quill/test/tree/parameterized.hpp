@@ -16,6 +16,9 @@
 // fixture class template instantiated with the type (QUILL_TYPED_FIXTURE_TEST_CASE;
 // the body reaches the fixture's members through this->). The optional last
 // argument is a decorator expression, applied to every instance.
+//
+// Not part of quill/test/unit_test.hpp (this header needs the standard
+// containers and streams): a source declaring such cases includes it.
 #ifndef QUILL_TEST_TREE_PARAMETERIZED_HPP
 #define QUILL_TEST_TREE_PARAMETERIZED_HPP
 
@@ -48,8 +51,7 @@ namespace quill::unit_test::ut_detail {
 // the generator of its instances to that suite; the decorators gathered for
 // the declaration go to every instance.
 struct QUILL_TEST_DECL generated_suite_registrar {
-    generated_suite_registrar(cstring name, cstring file, std::size_t line,
-                              std::shared_ptr<test_unit_generator> gen,
+    generated_suite_registrar(cstring name, cstring file, std::size_t line, generator_ptr gen,
                               decorator::collector_t& decorators);
 };
 
@@ -74,8 +76,7 @@ using case_fixture_of = case_fixture<C, std::conditional_t<std::is_base_of_v<nil
 template <class C>
 void attach_case_fixture(test_unit& tu) {
     if constexpr (!std::is_base_of_v<nil_t, C>)
-        tu.decorators.push_back(
-            std::make_shared<decorator::fixture_t>(case_fixture_of<C>::instance()));
+        tu.decorators.push_back(make_counted<decorator::fixture_t>(case_fixture_of<C>::instance()));
 }
 
 // "x = 1, name = a": the parameters whose values print.
@@ -196,11 +197,10 @@ private:
 };
 
 template <class C, class Factory>
-std::shared_ptr<test_unit_generator> make_param_generator(Factory factory, cstring name,
-                                                          cstring parameter_list, cstring file,
-                                                          std::size_t line) {
-    return std::make_shared<param_case_generator<C, Factory>>(std::move(factory), name,
-                                                              parameter_list, file, line);
+generator_ptr make_param_generator(Factory factory, cstring name, cstring parameter_list,
+                                   cstring file, std::size_t line) {
+    return make_counted<param_case_generator<C, Factory>>(std::move(factory), name, parameter_list,
+                                                          file, line);
 }
 
 // A parenthesised type list, as the parameter list of a function type.
@@ -245,9 +245,9 @@ private:
 };
 
 template <template <class> class C, class... Ts>
-std::shared_ptr<test_unit_generator>
-make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file, std::size_t line) {
-    return std::make_shared<typed_case_generator<C, Ts...>>(type_list, file, line);
+generator_ptr make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
+                                   std::size_t line) {
+    return make_counted<typed_case_generator<C, Ts...>>(type_list, file, line);
 }
 
 } // namespace quill::unit_test::ut_detail

@@ -7,11 +7,11 @@
 #include <quill/detail/config.hpp>
 #include <quill/function.hpp>
 #include <quill/test/tools/assertion_result.hpp>
+#include <quill/test/tree/test_unit_fwd.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,48 +20,12 @@ namespace quill {
 
 namespace unit_test {
 
-// Ids below 0x10000 are suites, any other valid id is a test case.
-using unit_id = std::uint32_t;
-inline constexpr unit_id invalid_unit_id = 0xFFFFFFFFu; // no unit
-inline constexpr unit_id first_suite_id = 1;            // the master suite's
-inline constexpr unit_id first_case_id = 0x10000u;      // the first test case's
-// Registrations are refused once a counter has reached its limit.
-inline constexpr unit_id suite_id_limit = 0xFF00u;
-inline constexpr unit_id case_id_limit = 0xFFFFFFFEu;
-
-// What a unit is; type_any matches both in lookups.
-enum test_unit_type { type_case = 0x01, type_suite = 0x10, type_any = 0x11 };
-
-// Whether a unit runs: its default (enabled, disabled, or inherit its
-// parent's) and, during a run, the state the filters gave it.
-enum run_state { state_disabled = 0, state_enabled = 1, state_inherit = 2, state_invalid = 3 };
-
-// The kind of unit an id belongs to.
-inline constexpr test_unit_type test_id_2_unit_type(unit_id id) noexcept {
-    return id < first_case_id ? type_suite : type_case;
-}
-
-class test_unit;
-class test_case;
-class test_suite;
-class master_test_suite_t;
-class test_unit_fixture;
-class test_unit_generator;
-
-namespace decorator {
-class base;
-class collector_t;
-} // namespace decorator
-
-namespace framework::impl {
-class framework_state;
-} // namespace framework::impl
-
-using decorator_ptr = std::shared_ptr<decorator::base>; // a decorator of a unit
-using decorator_list = std::vector<decorator_ptr>;      // a unit's decorators
-using fixture_ptr = std::shared_ptr<test_unit_fixture>; // a fixture of a unit
-// Asked before a unit runs; false skips it with the result's message.
-using precondition_t = function<test_tools::assertion_result(unit_id)>;
+// A unit's decorators, in the order declared; a class, so that the
+// declaration headers can name it without the standard containers.
+class decorator_list : public std::vector<decorator_ptr> {
+public:
+    using std::vector<decorator_ptr>::vector;
+};
 
 // What test cases and suites have in common: name, place, decorations and
 // run state. Not copyable; the framework owns every unit.
@@ -132,8 +96,8 @@ private:
 
 // A generator added to a suite, to run at setup finalisation.
 struct pending_generator {
-    std::shared_ptr<test_unit_generator> generator; // makes the units
-    decorator_list decorators;                      // given to each of them
+    generator_ptr generator;   // makes the units
+    decorator_list decorators; // given to each of them
 };
 
 // A named group of test cases and suites.
@@ -149,7 +113,7 @@ public:
     void add(test_unit_generator const& gen, unsigned timeout = 0);
     void add(test_unit_generator const& gen, decorator::collector_t& decorators);
     // Lazy: the generator runs at setup finalisation.
-    void add(std::shared_ptr<test_unit_generator> gen, decorator::collector_t& decorators);
+    void add(generator_ptr gen, decorator::collector_t& decorators);
 
     // Runs the pending generators, in this suite and below.
     void generate();
@@ -186,22 +150,6 @@ public:
 private:
     friend class framework::impl::framework_state;
     master_test_suite_t();
-};
-
-// Makes test units one by one (for test cases made from data).
-class QUILL_SYMBOL_VISIBLE test_unit_generator {
-public:
-    // A new heap unit, owned by the framework from then on, or null when done.
-    virtual test_unit* next() const = 0;
-    virtual ~test_unit_generator() = default;
-};
-
-// A fixture attached to a unit by a decorator.
-class QUILL_SYMBOL_VISIBLE test_unit_fixture {
-public:
-    virtual ~test_unit_fixture() = default;
-    virtual void setup() = 0;    // before the unit runs
-    virtual void teardown() = 0; // after it, also when it failed
 };
 
 namespace ut_detail {
