@@ -1,8 +1,11 @@
 #include "fiber/detail/thread_state.hpp"
 
+#include <quill/fiber/detail/spinlock_ttas.hpp>
 #include <quill/fiber/detail/stack_cache.hpp>
 
 #include <cstdint>
+#include <mutex>
+#include <new>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -35,10 +38,9 @@ quill::context::stack_context stack_at(void* top, std::size_t size) noexcept {
     return stack;
 }
 
-} // namespace
-
-quill::context::stack_context take_cached_stack(std::size_t size, stack_release release) noexcept {
-    stack_cache& cache = current_thread_state().stacks;
+// Takes a stack of (size, release) from `cache`; a null top when it has none.
+quill::context::stack_context take_from(stack_cache& cache, std::size_t size,
+                                        stack_release release) noexcept {
     for (stack_cache::bin& b : cache.bins) {
         if (b.size != size || b.release != release || !b.head)
             continue;
@@ -51,10 +53,11 @@ quill::context::stack_context take_cached_stack(std::size_t size, stack_release 
     return stack_at(nullptr, 0);
 }
 
-bool cache_stack(quill::context::stack_context const& stack, stack_release release) noexcept {
-    stack_cache& cache = current_thread_state().stacks;
+// Keeps `stack` in `cache` if it has room for it under `limit` bytes.
+bool keep_in(stack_cache& cache, std::size_t limit, quill::context::stack_context const& stack,
+             stack_release release) noexcept {
     std::size_t const size = stack.size;
-    if (!cache.open || size < sizeof(void*) || size > cache_limit_bytes - cache.bytes)
+    if (size < sizeof(void*) || size > limit - cache.bytes)
         return false;
     stack_cache::bin* target = nullptr;
     for (stack_cache::bin& b : cache.bins) {
@@ -79,6 +82,50 @@ bool cache_stack(quill::context::stack_context const& stack, stack_release relea
     return true;
 }
 
+// Behind the threads' caches, one for the process: a thread whose cache is
+// full passes stacks on to it, and a thread whose cache is empty takes from
+// it before it asks the allocator (and the system) for a new one. Fibers
+// that are created on one thread and end on another (work stealing) would
+// otherwise fill the caches of the threads where they end while the threads
+// that create them map fresh stacks. What it keeps stays until the process
+// ends.
+constexpr std::size_t shared_limit_bytes = std::size_t{256} << 20;
+
+struct shared_cache {
+    spinlock_ttas lock;
+    stack_cache stacks;
+};
+
+// Never destroyed: threads may still give stacks back while the process
+// exits.
+shared_cache& shared() noexcept {
+    alignas(shared_cache) static unsigned char storage[sizeof(shared_cache)];
+    static shared_cache* const cache = new (storage) shared_cache();
+    return *cache;
+}
+
+} // namespace
+
+quill::context::stack_context take_cached_stack(std::size_t size, stack_release release) noexcept {
+    quill::context::stack_context stack = take_from(current_thread_state().stacks, size, release);
+    if (stack.sp)
+        return stack;
+    shared_cache& common = shared();
+    std::lock_guard<spinlock_ttas> lock(common.lock);
+    return take_from(common.stacks, size, release);
+}
+
+bool cache_stack(quill::context::stack_context const& stack, stack_release release) noexcept {
+    stack_cache& cache = current_thread_state().stacks;
+    if (!cache.open)
+        return false;
+    if (keep_in(cache, cache_limit_bytes, stack, release))
+        return true;
+    shared_cache& common = shared();
+    std::lock_guard<spinlock_ttas> lock(common.lock);
+    return keep_in(common.stacks, shared_limit_bytes, stack, release);
+}
+
 void open_stack_cache(thread_state& state) noexcept {
     state.stacks.open = true;
 }
@@ -96,6 +143,7 @@ void close_stack_cache(thread_state& state) noexcept {
         b.release = nullptr;
     }
     cache.bytes = 0;
+    close_stack_slab(state.slab);
 }
 
 } // namespace quill::fibers::detail

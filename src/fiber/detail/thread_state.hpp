@@ -31,17 +31,27 @@ struct stack_cache {
     bool open = false;
 };
 
+// The reservation from which a thread carves unguarded stacks, and how much
+// of it is used (guarded_stack_fallback.cpp).
+struct stack_slab {
+    char* base = nullptr;
+    std::size_t used = 0;
+};
+
 struct thread_state {
     context* active = nullptr;
     std::uint64_t init_count = 0;
     bool started = false;
     stack_cache stacks;
+    stack_slab slab; // used while `stacks` is open
 };
 
 // Opens the thread's stack cache; closing it frees every cached block, and
-// blocks given back afterwards go straight to free.
+// blocks given back afterwards go straight to free. Closing it also lets go
+// of the thread's slab.
 void open_stack_cache(thread_state& state) noexcept;
 void close_stack_cache(thread_state& state) noexcept;
+void close_stack_slab(stack_slab& slab) noexcept;
 
 #if defined(_WIN32)
 // The calling thread's state, created on first use.
