@@ -6,6 +6,7 @@
 
 #include <quill/context/stack_context.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -54,8 +55,24 @@ void close_stack_cache(thread_state& state) noexcept;
 void close_stack_slab(stack_slab& slab) noexcept;
 
 #if defined(_WIN32)
-// The calling thread's state, created on first use.
-thread_state& current_thread_state() noexcept;
+// The state's TLS index (platform/win32), 64 or more until the slots exist.
+extern std::atomic<std::uint32_t> win32_state_slot;
+// The state of a thread that has none yet, or whose slot is past the first 64.
+thread_state& win32_slow_thread_state() noexcept;
+// The calling thread's state, created on first use. Read inline where
+// TlsGetValue reads one of the first 64 slots, in the thread's environment
+// block (TlsSlots at 0x1480), without the call into the system (and its
+// SetLastError): every fiber operation starts with it.
+inline thread_state& current_thread_state() noexcept {
+    std::uint32_t const slot = win32_state_slot.load(std::memory_order_relaxed);
+    if (slot < 64) [[likely]] {
+        void* state;
+        asm("movq %%gs:0x1480(,%1,8), %0" : "=r"(state) : "r"(std::uintptr_t{slot}));
+        if (state) [[likely]]
+            return *static_cast<thread_state*>(state);
+    }
+    return win32_slow_thread_state();
+}
 #else
 // POSIX keeps it in an initial-exec thread-local (platform/posix), read
 // inline: every fiber operation starts with it. `__thread`, since it needs
