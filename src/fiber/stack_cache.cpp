@@ -24,8 +24,11 @@ namespace {
 // it stacks go back to their allocator, so an idle thread holds little.
 constexpr std::size_t cache_limit_bytes = std::size_t{64} << 20;
 
-// The list link sits in the stack's top word: that page is the one a fiber
-// touches first (its context lives there), so linking faults in nothing.
+// The list link sits in the stack's top word, and the top itself in the word
+// below: that page is the one a fiber touches first (its context lives
+// there), so linking faults in nothing. A list holds the addresses of the
+// links, which lie inside the blocks they keep, so that a leak checker finds
+// every cached block reachable (the top is one past a malloc block's end).
 void** link_of(void* top) noexcept {
     return reinterpret_cast<void**>((reinterpret_cast<std::uintptr_t>(top) - sizeof(void*)) &
                                     ~(alignof(void*) - 1));
@@ -44,9 +47,10 @@ quill::context::stack_context take_from(stack_cache& cache, std::size_t size,
     for (stack_cache::bin& b : cache.bins) {
         if (b.size != size || b.release != release || !b.head)
             continue;
-        void* top = b.head;
+        auto** const link = static_cast<void**>(b.head);
+        void* const top = link[-1];
         QUILL_FIBERS_UNPOISON(static_cast<char*>(top) - size, size);
-        b.head = *link_of(top);
+        b.head = *link;
         cache.bytes -= size;
         return stack_at(top, size);
     }
@@ -57,7 +61,7 @@ quill::context::stack_context take_from(stack_cache& cache, std::size_t size,
 bool keep_in(stack_cache& cache, std::size_t limit, quill::context::stack_context const& stack,
              stack_release release) noexcept {
     std::size_t const size = stack.size;
-    if (size < sizeof(void*) || size > limit - cache.bytes)
+    if (size < 3 * sizeof(void*) || size > limit - cache.bytes)
         return false;
     stack_cache::bin* target = nullptr;
     for (stack_cache::bin& b : cache.bins) {
@@ -73,12 +77,14 @@ bool keep_in(stack_cache& cache, std::size_t limit, quill::context::stack_contex
     target->size = size;
     target->release = release;
     void** link = link_of(stack.sp);
-    *link = target->head;
-    target->head = stack.sp;
+    link[0] = target->head;
+    link[-1] = stack.sp;
+    target->head = link;
     cache.bytes += size;
     // A cached stack is dead memory: any touch of it is a use after free.
     [[maybe_unused]] char* const bottom = static_cast<char*>(stack.sp) - size;
-    QUILL_FIBERS_POISON(bottom, static_cast<std::size_t>(reinterpret_cast<char*>(link) - bottom));
+    QUILL_FIBERS_POISON(bottom,
+                        static_cast<std::size_t>(reinterpret_cast<char*>(link - 1) - bottom));
     return true;
 }
 
@@ -134,8 +140,9 @@ void close_stack_cache(thread_state& state) noexcept {
     stack_cache& cache = state.stacks;
     cache.open = false;
     for (stack_cache::bin& b : cache.bins) {
-        while (void* top = b.head) {
-            b.head = *link_of(top);
+        while (auto** const link = static_cast<void**>(b.head)) {
+            void* const top = link[-1];
+            b.head = *link;
             QUILL_FIBERS_UNPOISON(static_cast<char*>(top) - b.size, b.size);
             b.release(stack_at(top, b.size));
         }

@@ -23,7 +23,7 @@ struct stack_cache {
     struct bin {
         std::size_t size = 0;
         void (*release)(quill::context::stack_context const&) noexcept = nullptr;
-        void* head = nullptr; // top of the most recently cached stack
+        void* head = nullptr; // the link of the most recently cached stack
     };
     bin bins[4];
     std::size_t bytes = 0;
