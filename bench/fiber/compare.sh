@@ -7,7 +7,7 @@
 # PATH (`tools/install-deps --bench` installs golang-go for the benchmarks).
 #
 #   cmake --preset linux-bench && cmake --build --preset linux-bench \
-#         --target bench_fiber bench_fiber_skynet
+#         --target bench_fiber bench_fiber_skynet bench_fiber_page_floor
 #   bench/fiber/compare.sh [build/linux-bench] [leaves] [rounds]
 #
 # With several rounds every row runs once per round, Go and Quill in turn,
@@ -19,6 +19,7 @@ leaves=${2:-1000000}
 rounds=${3:-1}
 cores=$(nproc)
 skynet=${build}/bin/bench_fiber_skynet
+floor=${build}/bin/bench_fiber_page_floor
 
 measure() { # label, command...
   local label=$1
@@ -44,6 +45,9 @@ for round in $(seq "${rounds}"); do
   measure "quill, short fibers (run_next, 16 KiB), 1" "${skynet}" "${leaves}" short 1
   measure "quill, defaults (round_robin, queued), 1" "${skynet}" "${leaves}" default 1
   measure "quill, defaults but fixedsize_stack, 1" "${skynet}" "${leaves}" malloc 1
+  # The kernel's part of the defaults on one thread: every fiber of the tree
+  # alive at once, one fresh page each.
+  measure "page floor (one page per stack, no fiber), 1" "${floor}" $(( leaves / 9 * 10 + 1 ))
   if [ -n "${gobin}" ]; then
     measure "go, GOMAXPROCS=${cores}" env GOMAXPROCS="${cores}" "${gobin}" "${leaves}"
   fi

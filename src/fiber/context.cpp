@@ -28,6 +28,12 @@ struct context::switcher {
         return {nullptr, nullptr};
     }
 
+    // plain() for a switch whose data is the suspended context itself.
+    static detail::fcontext_transfer store_data(detail::fcontext_transfer t) noexcept {
+        detail::store_arrived_from(static_cast<context*>(t.data)->m_continuation, t.from);
+        return {nullptr, nullptr};
+    }
+
     static detail::fcontext_transfer unlock(detail::fcontext_transfer t) {
         store(t);
         auto* lk = static_cast<std::unique_lock<detail::spinlock_ttas>*>(
@@ -55,13 +61,18 @@ struct context::switcher {
         return {nullptr, nullptr};
     }
 
-    static quill::context::fiber run(context* target, void* extra,
+    // `slot` is the thread's active-context slot.
+    static quill::context::fiber run(context** slot, context* target, void* extra,
                                      detail::fcontext_ontop_function fn) {
-        // The target is attached to this thread's scheduler by now.
-        record r{std::exchange(*target->m_scheduler->m_active_slot, target), extra};
+        record r{std::exchange(*slot, target), extra};
         detail::fcontext_transfer const t =
             detail::ontop_to(std::move(target->m_continuation), &r, fn);
         return detail::arrived_from(t.from);
+    }
+    static quill::context::fiber run(context* target, void* extra,
+                                     detail::fcontext_ontop_function fn) {
+        // The target is attached to this thread's scheduler by now.
+        return run(target->m_scheduler->m_active_slot, target, extra, fn);
     }
 };
 
@@ -109,6 +120,31 @@ void context::resume(std::unique_lock<detail::spinlock_ttas>& lk) {
 
 void context::resume(context* ready_ctx) {
     switcher::run(this, ready_ctx, &switcher::make_ready);
+}
+
+void context::resume_in_(context** slot) {
+    switcher::run(slot, this, nullptr, &switcher::plain);
+}
+
+void context::resume_last_in_(context** slot) {
+#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+    resume_in_(slot);
+#else
+    // The switch is this function's tail call: when the suspended context is
+    // resumed, it returns from the switch straight to its caller's caller,
+    // by the switch's indirect jump rather than by returns the processor
+    // predicts from the other stack. Every switch to a suspended context runs
+    // a function on top that returns an empty continuation, so there is
+    // nothing to unwind on the way back.
+    context* const prev = std::exchange(*slot, this);
+    detail::switch_identity* identity = nullptr;
+    detail::fcontext_t const to = detail::continuation_access::take(m_continuation, identity);
+    detail::switch_last(to, prev, &switcher::store_data);
+#endif
+}
+
+void context::resume_in_(context** slot, context* ready_ctx) {
+    switcher::run(slot, this, ready_ctx, &switcher::make_ready);
 }
 
 quill::context::fiber context::suspend_with_cc() {

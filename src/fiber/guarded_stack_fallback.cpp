@@ -5,11 +5,14 @@
 // Unguarded stacks are carved one after the other from slabs, large aligned
 // reservations: no system call per stack, and a stack that is never run deep
 // costs only the page its top is on (a malloc block would also have its
-// header, below the stack, touched). A slab goes back to the system once it is
-// full and every stack carved from it has been given back; until then the
-// pages its dead stacks touched stay resident (the pools in front of this
-// allocator reuse stacks before they get here).
+// header, below the stack, touched). Each thread carves from a slab of its
+// own, without a lock. A slab goes back to the system once its thread has
+// moved on to another (or ended) and every stack carved from it has been
+// given back, by whichever thread that is; until then the pages its dead
+// stacks touched stay resident (the pools in front of this allocator reuse
+// stacks before they get here).
 #include "fiber/detail/guarded_stack_fallback.hpp"
+#include "fiber/detail/thread_state.hpp"
 
 #include <quill/context/stack_traits.hpp>
 #include <quill/fiber/detail/guarded_stack.hpp>
@@ -18,6 +21,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace quill::fibers::detail {
 
@@ -48,15 +52,19 @@ std::atomic<int> unguarded_left{0};
 constexpr std::size_t slab_bytes = std::size_t{32} << 20;
 constexpr std::size_t own_reservation_above = slab_bytes / 4;
 
-// Kept in the slab's first page, which no stack uses.
+// Kept in the slab's first page, which no stack uses: the number of live
+// stacks carved from it, plus open_mark while a thread may still carve from
+// it. Whoever brings it to zero gives the slab back, so the thread that carves
+// and the threads that give stacks back share no lock.
 struct slab_header {
-    std::size_t live;
-    bool full;
+    std::atomic<std::size_t> live;
 };
+constexpr std::size_t open_mark = std::size_t{1} << 48;
 
-std::mutex slab_lock;
-char* current_slab = nullptr;
-std::size_t current_used = 0;
+// Threads whose stack cache is not open (before their start-up or after their
+// exit hook) carve from one slab for the process, under a lock.
+std::mutex shared_slab_lock;
+stack_slab shared_slab;
 
 slab_header* header_of(char* slab) noexcept {
     return reinterpret_cast<slab_header*>(slab);
@@ -66,34 +74,37 @@ char* slab_of(char* bottom) noexcept {
     return reinterpret_cast<char*>(reinterpret_cast<std::uintptr_t>(bottom) & ~(slab_bytes - 1));
 }
 
-char* carve(std::size_t size) {
-    std::size_t const page = quill::context::stack_traits::page_size();
-    std::lock_guard<std::mutex> lock(slab_lock);
-    if (!current_slab || size > slab_bytes - current_used) {
+void drop(char* slab, std::size_t count) noexcept {
+    if (header_of(slab)->live.fetch_sub(count, std::memory_order_acq_rel) == count)
+        release_pages(slab, slab_bytes);
+}
+
+char* carve_from(stack_slab& slab, std::size_t size) {
+    if (!slab.base || size > slab_bytes - slab.used) {
         char* const fresh = static_cast<char*>(reserve_pages(slab_bytes, slab_bytes));
         if (!fresh)
             throw std::bad_alloc();
-        if (char* const old = current_slab) {
-            header_of(old)->full = true;
-            if (header_of(old)->live == 0)
-                release_pages(old, slab_bytes);
-        }
-        current_slab = fresh;
-        current_used = page;
-        *header_of(fresh) = slab_header{0, false};
+        new (fresh) slab_header{{open_mark}};
+        close_stack_slab(slab);
+        slab.base = fresh;
+        slab.used = quill::context::stack_traits::page_size();
     }
-    char* const bottom = current_slab + current_used;
-    current_used += size;
-    ++header_of(current_slab)->live;
+    char* const bottom = slab.base + slab.used;
+    slab.used += size;
+    header_of(slab.base)->live.fetch_add(1, std::memory_order_relaxed);
     return bottom;
 }
 
+char* carve(std::size_t size) {
+    thread_state& state = current_thread_state();
+    if (state.stacks.open)
+        return carve_from(state.slab, size);
+    std::lock_guard<std::mutex> lock(shared_slab_lock);
+    return carve_from(shared_slab, size);
+}
+
 void uncarve(char* bottom) noexcept {
-    char* const slab = slab_of(bottom);
-    std::lock_guard<std::mutex> lock(slab_lock);
-    slab_header* const header = header_of(slab);
-    if (--header->live == 0 && header->full)
-        release_pages(slab, slab_bytes);
+    drop(slab_of(bottom), 1);
 }
 
 // False once the process holds its budget of guarded stacks, or while recent
@@ -128,6 +139,12 @@ quill::context::stack_context allocate_unguarded_stack(std::size_t size, bool re
 }
 
 } // namespace
+
+void close_stack_slab(stack_slab& slab) noexcept {
+    if (char* const base = std::exchange(slab.base, nullptr))
+        drop(base, open_mark);
+    slab.used = 0;
+}
 
 quill::context::stack_context allocate_guarded_stack(std::size_t size, bool guard_required) {
     if (!guard_required && !guard_worth_trying())

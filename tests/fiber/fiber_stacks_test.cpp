@@ -1,5 +1,6 @@
 // Stack allocators and the run_next algorithm: the pool reuses the stacks of
-// ended fibers and gives them back when the thread ends; a spawn from the
+// ended fibers and gives them back when the thread ends, and what a full
+// thread cache passes on serves other threads; a spawn from the
 // pool allocates nothing; protected stacks have whole pages, and past the
 // budget of guarded stacks come unguarded, each on pages of its own; run_next
 // (and run_next_stealing alone on a thread) runs a newly launched fiber next
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -113,6 +115,58 @@ QUILL_AUTO_TEST_CASE(unguarded_stacks_past_the_guard_budget_are_whole_and_apart)
     QUILL_CHECK_EQUAL(overlaps, 0);
     for (auto const& stack : stacks)
         small.deallocate(stack); // any protected stack goes back the same way
+}
+
+namespace {
+
+std::atomic<int> blocks_freed{0};
+
+void free_block(quill::context::stack_context const& stack) noexcept {
+    ++blocks_freed;
+    std::free(static_cast<char*>(stack.sp) - stack.size);
+}
+
+quill::context::stack_context malloc_block(std::size_t size) {
+    quill::context::stack_context stack;
+    stack.size = size;
+    stack.sp = static_cast<char*>(std::malloc(size)) + size;
+    return stack;
+}
+
+} // namespace
+
+// A thread whose own cache is full (64 MiB) passes stacks on to the process's
+// cache, where another thread finds them before it allocates; what the first
+// thread kept goes back when it ends.
+QUILL_AUTO_TEST_CASE(stacks_a_full_thread_cache_passes_on_serve_other_threads) {
+    std::size_t const size = std::size_t{1} << 20;
+    blocks_freed = 0;
+    std::vector<void*> passed_on;
+    std::thread([&] {
+        static_cast<void>(qf::this_fiber::get_id()); // the thread starts up: its cache opens
+        for (int i = 0; i < 66; ++i) {
+            quill::context::stack_context const stack = malloc_block(size);
+            QUILL_REQUIRE(qf::detail::cache_stack(stack, &free_block));
+            if (i >= 64)
+                passed_on.push_back(stack.sp);
+        }
+    }).join();
+    QUILL_CHECK_EQUAL(blocks_freed.load(), 64);
+    std::thread([&] {
+        std::vector<void*> taken;
+        for (int i = 0; i < 2; ++i)
+            taken.push_back(qf::detail::take_cached_stack(size, &free_block).sp);
+        std::sort(taken.begin(), taken.end());
+        std::sort(passed_on.begin(), passed_on.end());
+        QUILL_CHECK(taken == passed_on);
+        QUILL_CHECK(qf::detail::take_cached_stack(size, &free_block).sp == nullptr);
+        for (void* top : taken) {
+            quill::context::stack_context stack;
+            stack.size = size;
+            stack.sp = top;
+            free_block(stack);
+        }
+    }).join();
 }
 
 namespace {

@@ -208,6 +208,14 @@ private:
     };
 
     static void release_last_(context* ctx) noexcept;
+    // resume() and resume(ready_ctx) for the scheduler, which holds the
+    // thread's active-context slot `slot`: its switching path then need not
+    // reach this context's scheduler first.
+    void resume_in_(context** slot);
+    void resume_in_(context** slot, context* ready_ctx);
+    // resume_in_(slot) as the last thing the caller does: nothing of the
+    // caller's frame may be needed once it is resumed.
+    void resume_last_in_(context** slot);
 
     std::atomic<std::uint64_t> m_use_count;
     context* m_remote_ready_hook = nullptr;

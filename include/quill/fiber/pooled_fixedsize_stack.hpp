@@ -2,7 +2,9 @@
 // thread that gives it back (up to a bound of 64 MiB per thread) and handed
 // to the next fiber that thread creates, which then starts on mapped, warm
 // memory without a system call. What a thread keeps goes back to the inner
-// allocator when the thread ends. The inner allocator must be constructible
+// allocator when the thread ends. Past its bound a thread passes stacks on to
+// one cache for the process (up to 256 MiB, kept until the process ends),
+// which serves threads whose own cache is empty. The inner allocator must be constructible
 // from the size it allocates (fixedsize_stack, protected_fixedsize_stack).
 //
 // default_stack, what a fiber gets when it names no allocator, is a pool over

@@ -84,7 +84,7 @@ public:
             } else {
                 rr->replace_front_(ctx);
             }
-            next->resume();
+            next->resume_last_in_(m_active_slot);
             return;
         }
         context* next = pick_next_();
@@ -104,7 +104,7 @@ public:
         }
         // One switch site for both cases: its switch function's return is
         // predicted when the fiber switched to suspended here too.
-        next->resume(ready);
+        next->resume_in_(m_active_slot, ready);
     }
     // Suspends `ctx` until the deadline or until woken (the second form wakes
     // through `w` and releases `lk` once suspended); true when woken before

@@ -71,6 +71,23 @@ inline fcontext_transfer ontop_to(quill::context::fiber&& target, void* data,
     return t;
 }
 
+#if defined(_WIN32)
+extern "C" void quill_fibers_switch_last(fcontext_t to, void* data, fcontext_ontop_function fn);
+#endif
+
+// ontop_fcontext as the caller's tail call, for a switch after which the
+// caller has nothing left to do and whose result is known to be empty
+// (platform/win32 supplies the result buffer there). Without sanitizers only:
+// they are told of a switch after it returns. Not noexcept: a forced unwinding
+// leaves a suspended stack through it when it is not a tail call.
+inline void switch_last(fcontext_t to, void* data, fcontext_ontop_function fn) {
+#if defined(_WIN32)
+    quill_fibers_switch_last(to, data, fn);
+#else
+    quill::context::ontop_fcontext(to, data, fn);
+#endif
+}
+
 // The last switch of a stack that is then given back.
 [[noreturn]] inline void exit_to(quill::context::fiber&& target, void* data,
                                  fcontext_ontop_function fn) noexcept {

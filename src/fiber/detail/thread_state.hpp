@@ -6,6 +6,7 @@
 
 #include <quill/context/stack_context.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +23,7 @@ struct stack_cache {
     struct bin {
         std::size_t size = 0;
         void (*release)(quill::context::stack_context const&) noexcept = nullptr;
-        void* head = nullptr; // top of the most recently cached stack
+        void* head = nullptr; // the link of the most recently cached stack
     };
     bin bins[4];
     std::size_t bytes = 0;
@@ -31,21 +32,47 @@ struct stack_cache {
     bool open = false;
 };
 
+// The reservation from which a thread carves unguarded stacks, and how much
+// of it is used (guarded_stack_fallback.cpp).
+struct stack_slab {
+    char* base = nullptr;
+    std::size_t used = 0;
+};
+
 struct thread_state {
     context* active = nullptr;
     std::uint64_t init_count = 0;
     bool started = false;
     stack_cache stacks;
+    stack_slab slab; // used while `stacks` is open
 };
 
 // Opens the thread's stack cache; closing it frees every cached block, and
-// blocks given back afterwards go straight to free.
+// blocks given back afterwards go straight to free. Closing it also lets go
+// of the thread's slab.
 void open_stack_cache(thread_state& state) noexcept;
 void close_stack_cache(thread_state& state) noexcept;
+void close_stack_slab(stack_slab& slab) noexcept;
 
 #if defined(_WIN32)
-// The calling thread's state, created on first use.
-thread_state& current_thread_state() noexcept;
+// The state's TLS index (platform/win32), 64 or more until the slots exist.
+extern std::atomic<std::uint32_t> win32_state_slot;
+// The state of a thread that has none yet, or whose slot is past the first 64.
+thread_state& win32_slow_thread_state() noexcept;
+// The calling thread's state, created on first use. Read inline where
+// TlsGetValue reads one of the first 64 slots, in the thread's environment
+// block (TlsSlots at 0x1480), without the call into the system (and its
+// SetLastError): every fiber operation starts with it.
+inline thread_state& current_thread_state() noexcept {
+    std::uint32_t const slot = win32_state_slot.load(std::memory_order_relaxed);
+    if (slot < 64) [[likely]] {
+        void* state;
+        asm("movq %%gs:0x1480(,%1,8), %0" : "=r"(state) : "r"(std::uintptr_t{slot}));
+        if (state) [[likely]]
+            return *static_cast<thread_state*>(state);
+    }
+    return win32_slow_thread_state();
+}
 #else
 // POSIX keeps it in an initial-exec thread-local (platform/posix), read
 // inline: every fiber operation starts with it. `__thread`, since it needs

@@ -80,8 +80,13 @@ jump_fcontext:
 
 /* fcontext_transfer ontop_fcontext(fcontext_t to, void* data,
  *                                  fcontext_transfer (*fn)(fcontext_transfer))
- * fn runs with the resumed context's return address as its own, so its
- * result is the resumed context's result. */
+ * fn is called on the resumed context's stack, just below its return
+ * address, and its result is the resumed context's result. A call rather
+ * than a jump with the resumed context's return address as fn's own: fn's
+ * return is then one the return predictor expects, and the way back into
+ * the resumed context is the same predicted indirect jump as jump_fcontext's.
+ * An exception thrown by fn unwinds through this frame into the resumed
+ * context. */
     .p2align 4
     .globl ontop_fcontext
     .type ontop_fcontext, @function
@@ -90,7 +95,16 @@ ontop_fcontext:
     SAVE_CONTEXT
     SWITCH_AND_RESTORE
     movq %rax, %rdi
-    jmpq *%rdx
+    /* RSP = 8 (mod 16) here, as after a call: keep fn's entry alike. */
+    subq $8, %rsp
+    .cfi_adjust_cfa_offset 8
+    callq *%rdx
+    addq $8, %rsp
+    .cfi_adjust_cfa_offset -8
+    popq %rcx
+    .cfi_adjust_cfa_offset -8
+    .cfi_register %rip, %rcx
+    jmpq *%rcx
     .cfi_endproc
     .size ontop_fcontext, . - ontop_fcontext
 

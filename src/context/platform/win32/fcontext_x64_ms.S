@@ -139,8 +139,12 @@ jump_fcontext:
 
 /* fcontext_transfer ontop_fcontext(fcontext_t to, void* data,
  *                                  fcontext_transfer (*fn)(fcontext_transfer))
- * fn runs with the resumed context's return address as its own, its record
- * both as its argument (RDX) and as its result buffer (RCX). */
+ * fn runs on the resumed context's stack, just below its return address,
+ * with its record both as its argument (RDX) and as its result buffer (RCX).
+ * It is called rather than jumped to with that return address as its own:
+ * fn's return is then one the return predictor expects, and the way back
+ * into the resumed context is the same predicted indirect jump as
+ * jump_fcontext's. */
     .p2align 4
     .globl ontop_fcontext
     .def ontop_fcontext; .scl 2; .type 32; .endef
@@ -153,7 +157,24 @@ ontop_fcontext:
     movq %r8, 8(%rax)
     movq %rax, %rcx
     movq %rax, %rdx
-    jmpq *%r9
+    jmp fcontext_call_on_top
+    .seh_endproc
+
+/* The frame from which ontop_fcontext calls fn: its own procedure, so that
+ * the unwinder, from inside fn, finds the resumed context's return address
+ * above the home area (an exception thrown by fn unwinds into the resumed
+ * context). Entered with RSP = 8 (mod 16) at that return address. */
+    .p2align 4
+    .def fcontext_call_on_top; .scl 3; .type 32; .endef
+    .seh_proc fcontext_call_on_top
+fcontext_call_on_top:
+    subq $0x28, %rsp
+    .seh_stackalloc 0x28
+    .seh_endprologue
+    callq *%r9
+    addq $0x28, %rsp
+    popq %r10
+    jmpq *%r10
     .seh_endproc
 
 /* fcontext_t make_fcontext(void* sp, size_t size, void (*fn)(fcontext_transfer)) */

@@ -1,5 +1,9 @@
 // POSIX: one anonymous mapping, its lowest page made inaccessible. The
 // mapping is not reserved against swap: pages become resident when touched.
+// Where the kernel has guard markers (Linux 6.13 and later), the guard page
+// is one: no second mapping per stack, and no mprotect, which holds the
+// process's memory-map lock for writing while every other thread that maps,
+// unmaps or faults waits.
 #include "fiber/detail/guarded_stack_fallback.hpp"
 
 #include <quill/context/stack_traits.hpp>
@@ -14,6 +18,9 @@
 #ifndef MAP_STACK
 #define MAP_STACK 0
 #endif
+#if defined(__linux__) && !defined(MADV_GUARD_INSTALL)
+#define MADV_GUARD_INSTALL 102
+#endif
 
 namespace quill::fibers::detail {
 
@@ -22,6 +29,10 @@ void* map_guarded_pages(std::size_t size, std::size_t page) noexcept {
                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (base == MAP_FAILED)
         return nullptr;
+#if defined(MADV_GUARD_INSTALL)
+    if (::madvise(base, page, MADV_GUARD_INSTALL) == 0)
+        return base;
+#endif
     // Each guard splits the mapping in two, so the guards of many stacks
     // exhaust the process's mapping count.
     if (::mprotect(base, page, PROT_NONE) != 0) {

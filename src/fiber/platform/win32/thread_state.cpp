@@ -16,17 +16,16 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 
 namespace quill::fibers::detail {
 
+std::atomic<std::uint32_t> win32_state_slot{TLS_OUT_OF_INDEXES};
+
 namespace {
 
 void (*exit_function)(thread_state&) = nullptr;
-
-// The state's TLS index once the slots exist, for the lookup that every fiber
-// operation starts with.
-std::atomic<DWORD> state_slot{TLS_OUT_OF_INDEXES};
 
 using shutdown_query = BOOLEAN(NTAPI*)();
 
@@ -55,15 +54,8 @@ void WINAPI on_exit(void* data) {
     delete state;
 }
 
-// NtCurrentTeb(), whose __readgsqword trips GCC's array-bounds check.
-TEB* this_teb() noexcept {
-    TEB* teb;
-    asm("movq %%gs:%c1, %0" : "=r"(teb) : "i"(offsetof(NT_TIB, Self)));
-    return teb;
-}
-
 slots::slots() : fls(FlsAlloc(&on_exit)) {
-    state_slot.store(tls, std::memory_order_relaxed);
+    win32_state_slot.store(tls, std::memory_order_relaxed);
 }
 
 // Called by exit() on the thread that calls it.
@@ -99,10 +91,7 @@ void hook_process_exit() noexcept {
 
 } // namespace
 
-namespace {
-
-// The state of a thread that has none yet, or whose slot is past the first 64.
-[[gnu::noinline, gnu::cold]] thread_state& slow_thread_state() noexcept {
+thread_state& win32_slow_thread_state() noexcept {
     slots& s = the_slots();
     auto* state = static_cast<thread_state*>(TlsGetValue(s.tls));
     if (!state) {
@@ -112,19 +101,6 @@ namespace {
             std::abort();
     }
     return *state;
-}
-
-} // namespace
-
-thread_state& current_thread_state() noexcept {
-    DWORD const slot = state_slot.load(std::memory_order_relaxed);
-    // Where TlsGetValue reads one of the first 64 slots: the thread's
-    // environment block, read here without the call into the system (and
-    // its SetLastError) on every yield.
-    if (slot < TLS_MINIMUM_AVAILABLE) [[likely]]
-        if (void* state = this_teb()->TlsSlots[slot]) [[likely]]
-            return *static_cast<thread_state*>(state);
-    return slow_thread_state();
 }
 
 void call_at_thread_exit(void (*at_exit)(thread_state&)) noexcept {
