@@ -161,6 +161,8 @@ void enable_if_impl::apply_impl(test_unit& tu, bool value) {
 
 // fixture_t
 
+fixture_t::fixture_t(fixture_ptr impl) noexcept : m_impl(static_cast<fixture_ptr&&>(impl)) {}
+
 fixture_t::~fixture_t() = default;
 
 void fixture_t::apply(test_unit& tu) {
@@ -171,7 +173,14 @@ decorator_ptr fixture_t::clone() const {
     return make_counted<fixture_t>(*this);
 }
 
+fixture_t fixture(function<void()> const& setup, function<void()> const& teardown) {
+    return fixture_t(make_counted<function_based_fixture>(setup, teardown));
+}
+
 // precondition
+
+precondition::precondition(precondition_t p) noexcept
+    : m_precondition(static_cast<precondition_t&&>(p)) {}
 
 precondition::~precondition() = default;
 

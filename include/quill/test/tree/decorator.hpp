@@ -158,7 +158,7 @@ using disabled = enable_if<false>; // disabled by default
 class QUILL_TEST_DECL fixture_t : public base {
 public:
     // Attaches `impl`.
-    explicit fixture_t(fixture_ptr impl) noexcept : m_impl(static_cast<fixture_ptr&&>(impl)) {}
+    explicit fixture_t(fixture_ptr impl) noexcept;
     ~fixture_t() override;
 
 private:
@@ -175,17 +175,14 @@ fixture_t fixture(Args const&... args) {
 }
 
 // A fixture of two functions: `setup` before the unit, `teardown` after it.
-inline fixture_t fixture(function<void()> const& setup,
-                         function<void()> const& teardown = function<void()>()) {
-    return fixture_t(make_counted<function_based_fixture>(setup, teardown));
-}
+QUILL_TEST_DECL fixture_t fixture(function<void()> const& setup,
+                                  function<void()> const& teardown = function<void()>());
 
 // A condition asked just before the unit runs: false skips it.
 class QUILL_TEST_DECL precondition : public base {
 public:
     // Asks `p`.
-    explicit precondition(precondition_t p) noexcept
-        : m_precondition(static_cast<precondition_t&&>(p)) {}
+    explicit precondition(precondition_t p) noexcept;
     ~precondition() override;
 
 private:

@@ -57,8 +57,8 @@ private:
 class function_based_fixture : public test_unit_fixture {
 public:
     // Either function may be empty.
-    function_based_fixture(function<void()> const& setup, function<void()> const& teardown)
-        : m_setup(setup), m_teardown(teardown) {}
+    QUILL_TEST_DECL function_based_fixture(function<void()> const& setup,
+                                           function<void()> const& teardown);
 
     void setup() override {
         if (m_setup)

@@ -250,20 +250,11 @@ assertion_result equal_collections(LeftIter left_begin, LeftIter left_end, Right
 
 // ---- exceptions ---------------------------------------------------------------
 
-inline assertion_result failed_with(char const* why) {
-    assertion_result ar(false);
-    ar.message() << why;
-    return ar;
-}
-
-inline assertion_result unexpected_exception(char const* what) {
-    assertion_result ar(false);
-    if (what)
-        ar.message() << "exception thrown: " << what;
-    else
-        ar.message() << "exception of unknown type thrown";
-    return ar;
-}
+// A failure whose message is `why`.
+QUILL_TEST_DECL assertion_result failed_with(char const* why);
+// A failure naming the exception an expression threw (`what` null: one of
+// unknown type).
+QUILL_TEST_DECL assertion_result unexpected_exception(char const* what);
 
 } // namespace tt_detail
 } // namespace test_tools
