@@ -5,15 +5,15 @@
 // exception class is in quill/bad_function_call.hpp, which a caller that
 // catches it by name includes. The throw itself is in the library (the test
 // framework and the program monitor both hold it), so that this header needs
-// no more of the standard library than <cstddef>, <new> and <type_traits>.
+// no more of the standard library than <cstddef> and <new>.
 #ifndef QUILL_FUNCTION_HPP
 #define QUILL_FUNCTION_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/meta.hpp>
 
 #include <cstddef>
 #include <new>
-#include <type_traits>
 
 namespace quill {
 
@@ -39,7 +39,7 @@ class function<R(Args...)> {
     template <class F>
     static constexpr bool fits_inline =
         sizeof(F) <= inline_size &&
-        alignof(F) <= alignof(std::max_align_t) && std::is_nothrow_move_constructible_v<F>;
+        alignof(F) <= alignof(std::max_align_t) && meta::is_nothrow_move_constructible_v<F>;
 
     // What the erased target can do; one static table per target type.
     struct operations {
@@ -87,13 +87,13 @@ public:
     function() noexcept = default;
     function(std::nullptr_t) noexcept {} // NOLINT(google-explicit-constructor)
 
-    template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<!std::is_same_v<D, function> &&
-                                       std::is_invocable_r_v<R, D&, Args...>>>
+    template <class F, class D = meta::decay_t<F>,
+              class = meta::enable_if_t<!meta::is_same_v<D, function> &&
+                                        meta::is_invocable_r_v<R, D&, Args...>>>
     function(F&& f) { // NOLINT(google-explicit-constructor)
         // A null pointer makes an empty function; a function name never is null.
-        using given = std::remove_reference_t<F>;
-        if constexpr (std::is_pointer_v<given> || std::is_member_pointer_v<given>) {
+        using given = meta::remove_reference_t<F>;
+        if constexpr (meta::is_pointer_v<given> || meta::is_member_pointer_v<given>) {
             if (f == nullptr)
                 return;
         }

@@ -26,7 +26,7 @@ set(headers
   quill/test/tree/test_unit_fwd.hpp
   quill/utils/basic_cstring.hpp
   quill/function.hpp)
-set(allowed climits cstddef cstdint cwchar iosfwd initializer_list new type_traits)
+set(allowed climits cstddef cstdint cwchar iosfwd initializer_list new)
 set(heavy "quill/(exception|test/framework|test/tree/test_unit|test/tree/parameterized|test/tree/data|test/unit_test_log[a-z_]*|test/execution_monitor)\\.hpp")
 
 set(failed "")

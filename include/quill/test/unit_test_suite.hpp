@@ -23,7 +23,7 @@
 #include <quill/test/tree/global_fixture.hpp>
 #include <quill/test/tree/test_unit_fwd.hpp>
 
-#include <type_traits>
+#include <quill/detail/meta.hpp>
 
 // a and b pasted into one token after macro expansion; a name unique to the line.
 #define QUILL_TEST_JOIN_IMPL(a, b) a##b
@@ -133,7 +133,7 @@ public:
     }
 
     static decorator::collector_t& attach(decorator::collector_t& decorators) {
-        if constexpr (std::is_same_v<Fixture, nil_t>)
+        if constexpr (meta::is_same_v<Fixture, nil_t>)
             return decorators;
         else
             return decorators * decorator::fixture_t(instance());
@@ -146,7 +146,7 @@ public:
     // `call(object)`: for bodies that take arguments (parameterised cases).
     template <class Call>
     static void run_with(Call const& call) {
-        if constexpr (std::is_same_v<Fixture, nil_t>) {
+        if constexpr (meta::is_same_v<Fixture, nil_t>) {
             T t;
             call(t);
         } else {
@@ -165,7 +165,7 @@ private:
 // case_fixture (a source of many cases would pay for each).
 template <class T, class Fixture>
 void run_case_body() {
-    if constexpr (std::is_same_v<Fixture, nil_t>) {
+    if constexpr (meta::is_same_v<Fixture, nil_t>) {
         T t;
         t.test_method();
     } else {

@@ -4,9 +4,10 @@
 #ifndef QUILL_UTILS_BASIC_CSTRING_HPP
 #define QUILL_UTILS_BASIC_CSTRING_HPP
 
+#include <quill/detail/meta.hpp>
+
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 
@@ -18,7 +19,7 @@ template <class CharT>
 class basic_cstring {
 public:
     // The character, its traits and the string type it copies into.
-    using value_type = std::remove_const_t<CharT>;
+    using value_type = meta::remove_const_t<CharT>;
     using traits_type = std::char_traits<value_type>;
     using std_string = std::basic_string<value_type>;
     // Pointers into the viewed text.
@@ -42,7 +43,7 @@ public:
         : m_begin(first ? first : empty_text()), m_end(first ? last : m_begin) {}
     // Views the string's characters; the string must outlive the view.
     template <class S,
-              class = std::enable_if_t<std::is_same_v<S, std_string> && std::is_const_v<CharT>>>
+              class = meta::enable_if_t<meta::is_same_v<S, std_string> && meta::is_const_v<CharT>>>
     basic_cstring(S const& s) noexcept // NOLINT(google-explicit-constructor)
         : m_begin(s.data()), m_end(s.data() + s.size()) {}
 
@@ -155,7 +156,7 @@ private:
     static constexpr size_type length_of(pointer s) noexcept {
 #if defined(__GNUC__)
         // Folded for a literal, as a check's __FILE__ is.
-        if constexpr (std::is_same_v<value_type, char>)
+        if constexpr (meta::is_same_v<value_type, char>)
             return __builtin_strlen(s);
 #endif
         size_type n = 0;

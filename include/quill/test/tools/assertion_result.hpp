@@ -6,11 +6,11 @@
 #define QUILL_TEST_TOOLS_ASSERTION_RESULT_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/meta.hpp>
 #include <quill/test/utils/write_value.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 namespace test_tools {
@@ -35,7 +35,7 @@ QUILL_TEST_DECL std::wstring const& wrap_stream_text(wrap_stream_impl<wchar_t>* 
 // An output string stream.
 template <class CharT>
 class basic_wrap_stringstream {
-    static_assert(std::is_same_v<CharT, char> || std::is_same_v<CharT, wchar_t>,
+    static_assert(meta::is_same_v<CharT, char> || meta::is_same_v<CharT, wchar_t>,
                   "a wrap_stringstream holds char or wchar_t text");
 
 public:
@@ -77,7 +77,7 @@ private:
 
     template <class T>
     void write(T const& t) {
-        if constexpr (std::is_same_v<CharT, char>)
+        if constexpr (meta::is_same_v<CharT, char>)
             unit_test::ut_detail::write_value(stream(), t);
         else
             stream() << t;

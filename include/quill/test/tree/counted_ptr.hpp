@@ -1,7 +1,7 @@
 // counted_ptr<T>: the shared pointer of the test tree (decorators, fixtures,
 // generators). Copies share one object, destroyed with the last copy. The
 // count and the object sit in one allocation; the count changes atomically,
-// in the library, so that this header needs only <type_traits>. A
+// in the library, so that this header stays light. A
 // std::shared_ptr (or any copyable owning pointer with get()) converts: the
 // counted pointer keeps a copy of it.
 #ifndef QUILL_TEST_TREE_COUNTED_PTR_HPP
@@ -9,7 +9,7 @@
 
 #include <quill/detail/config.hpp>
 
-#include <type_traits>
+#include <quill/detail/meta.hpp>
 
 namespace quill::unit_test {
 
@@ -66,17 +66,17 @@ class counted_ptr;
 namespace ut_detail {
 
 template <class P>
-struct is_counted_ptr : std::false_type {};
+struct is_counted_ptr : meta::false_type {};
 template <class T>
-struct is_counted_ptr<counted_ptr<T>> : std::true_type {};
+struct is_counted_ptr<counted_ptr<T>> : meta::true_type {};
 
 // Whether P is an owning pointer a counted_ptr<T> can keep.
 template <class P, class T, class = void>
-struct adoptable_owner : std::false_type {};
+struct adoptable_owner : meta::false_type {};
 template <class P, class T>
-struct adoptable_owner<P, T, std::void_t<decltype(std::declval<P const&>().get())>>
-    : std::bool_constant<!is_counted_ptr<P>::value && std::is_copy_constructible_v<P> &&
-                         std::is_convertible_v<decltype(std::declval<P const&>().get()), T*>> {};
+struct adoptable_owner<P, T, meta::void_t<decltype(meta::declval<P const&>().get())>>
+    : meta::bool_constant<!is_counted_ptr<P>::value && meta::is_copy_constructible_v<P> &&
+                          meta::is_convertible_v<decltype(meta::declval<P const&>().get()), T*>> {};
 
 } // namespace ut_detail
 
@@ -104,7 +104,7 @@ public:
     }
 
     // Shares the object of `owner` (a std::shared_ptr), keeping a copy of it.
-    template <class P, std::enable_if_t<ut_detail::adoptable_owner<P, T>::value, int> = 0>
+    template <class P, meta::enable_if_t<ut_detail::adoptable_owner<P, T>::value, int> = 0>
     counted_ptr(P const& owner) { // NOLINT(google-explicit-constructor)
         T* const object = owner.get();
         if (!object)

@@ -13,7 +13,7 @@
 #include <quill/test/tree/test_unit_fwd.hpp>
 #include <quill/utils/basic_cstring.hpp>
 
-#include <type_traits>
+#include <quill/detail/meta.hpp>
 
 namespace quill::unit_test::decorator {
 
@@ -171,7 +171,7 @@ private:
 template <class F, class... Args>
 fixture_t fixture(Args const&... args) {
     // Arguments are stored decayed: a string literal as a pointer.
-    return fixture_t(make_counted<class_based_fixture<F, std::decay_t<Args const&>...>>(args...));
+    return fixture_t(make_counted<class_based_fixture<F, meta::decay_t<Args const&>...>>(args...));
 }
 
 // A fixture of two functions: `setup` before the unit, `teardown` after it.

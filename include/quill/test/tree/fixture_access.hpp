@@ -7,8 +7,9 @@
 #ifndef QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
 #define QUILL_TEST_TREE_FIXTURE_ACCESS_HPP
 
+#include <quill/detail/meta.hpp>
+
 #include <new>
-#include <type_traits>
 
 namespace quill::unit_test::ut_detail {
 
@@ -22,26 +23,27 @@ template <class F>
 struct fixture_name_mix : F, fixture_name_probe {};
 
 template <class F, class = void>
-struct names_setup : std::true_type {};
+struct names_setup : meta::true_type {};
 template <class F>
-struct names_setup<F, std::void_t<decltype(&fixture_name_mix<F>::setup)>> : std::false_type {};
+struct names_setup<F, meta::void_t<decltype(&fixture_name_mix<F>::setup)>> : meta::false_type {};
 template <class F, class = void>
-struct names_teardown : std::true_type {};
+struct names_teardown : meta::true_type {};
 template <class F>
-struct names_teardown<F, std::void_t<decltype(&fixture_name_mix<F>::teardown)>> : std::false_type {
-};
+struct names_teardown<F, meta::void_t<decltype(&fixture_name_mix<F>::teardown)>>
+    : meta::false_type {};
 
 template <class F, class = void>
-struct public_setup : std::false_type {};
+struct public_setup : meta::false_type {};
 template <class F>
-struct public_setup<F, std::void_t<decltype(std::declval<F&>().setup())>> : std::true_type {};
+struct public_setup<F, meta::void_t<decltype(meta::declval<F&>().setup())>> : meta::true_type {};
 template <class F, class = void>
-struct public_teardown : std::false_type {};
+struct public_teardown : meta::false_type {};
 template <class F>
-struct public_teardown<F, std::void_t<decltype(std::declval<F&>().teardown())>> : std::true_type {};
+struct public_teardown<F, meta::void_t<decltype(meta::declval<F&>().teardown())>>
+    : meta::true_type {};
 
 template <class F>
-inline constexpr bool probe_names_v = std::is_class_v<F> && !std::is_final_v<F>;
+inline constexpr bool probe_names_v = meta::is_class_v<F> && !meta::is_final_v<F>;
 
 // Built in place of F, so that a protected setup() or teardown() of F can be
 // called from here.
@@ -69,13 +71,13 @@ public:
 
 private:
     template <class G>
-    static auto can_setup(int) -> decltype(std::declval<G&>().setup(), std::true_type{});
+    static auto can_setup(int) -> decltype(meta::declval<G&>().setup(), meta::true_type{});
     template <class G>
-    static std::false_type can_setup(...);
+    static meta::false_type can_setup(...);
     template <class G>
-    static auto can_teardown(int) -> decltype(std::declval<G&>().teardown(), std::true_type{});
+    static auto can_teardown(int) -> decltype(meta::declval<G&>().teardown(), meta::true_type{});
     template <class G>
-    static std::false_type can_teardown(...);
+    static meta::false_type can_teardown(...);
 };
 
 // A final class (or no class at all) cannot be derived from: it is held,

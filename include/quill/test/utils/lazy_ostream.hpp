@@ -6,10 +6,10 @@
 #define QUILL_TEST_UTILS_LAZY_OSTREAM_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/meta.hpp>
 #include <quill/test/utils/write_value.hpp>
 
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 namespace unit_test {
@@ -64,14 +64,14 @@ private:
 };
 
 // Extends a chain by one value, without writing anything yet.
-template <class Prev, class T, std::enable_if_t<std::is_base_of_v<lazy_ostream, Prev>, int> = 0>
+template <class Prev, class T, meta::enable_if_t<meta::is_base_of_v<lazy_ostream, Prev>, int> = 0>
 lazy_ostream_impl<Prev, T> operator<<(Prev const& prev, T const& value) noexcept {
     return lazy_ostream_impl<Prev, T>(prev, value);
 }
 
 // A C string link keeps the pointer itself: a checking macro's own text is
 // one of these, whatever its length.
-template <class Prev, std::enable_if_t<std::is_base_of_v<lazy_ostream, Prev>, int> = 0>
+template <class Prev, meta::enable_if_t<meta::is_base_of_v<lazy_ostream, Prev>, int> = 0>
 lazy_ostream_impl<Prev, char const*, char const*> operator<<(Prev const& prev,
                                                              char const* text) noexcept {
     return lazy_ostream_impl<Prev, char const*, char const*>(prev, text);

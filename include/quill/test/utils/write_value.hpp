@@ -7,10 +7,10 @@
 #define QUILL_TEST_UTILS_WRITE_VALUE_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/meta.hpp>
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 
@@ -51,54 +51,54 @@ QUILL_TEST_DECL void insert_exact(std::ostream& os, long double v);
 
 template <class T>
 inline constexpr bool is_inserted_number_v =
-    std::is_arithmetic_v<T> && !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char16_t> &&
-    !std::is_same_v<T, char32_t>
+    meta::is_arithmetic_v<T> && !meta::is_same_v<T, wchar_t> && !meta::is_same_v<T, char16_t> &&
+    !meta::is_same_v<T, char32_t>
 #if defined(__cpp_char8_t)
-    && !std::is_same_v<T, char8_t>
+    && !meta::is_same_v<T, char8_t>
 #endif
     ;
 
 // Narrow text held as data() and size() with character traits: std::string,
 // std::string_view and their likes; and the framework's own views.
 template <class T, class = void>
-struct is_char_string : std::false_type {};
+struct is_char_string : meta::false_type {};
 template <>
-struct is_char_string<basic_cstring<char const>> : std::true_type {};
+struct is_char_string<basic_cstring<char const>> : meta::true_type {};
 template <>
-struct is_char_string<basic_cstring<char>> : std::true_type {};
+struct is_char_string<basic_cstring<char>> : meta::true_type {};
 template <class T>
 struct is_char_string<
-    T, std::void_t<typename T::traits_type,
-                   std::enable_if_t<std::is_same_v<typename T::value_type, char>>,
-                   decltype(static_cast<char const*>(std::declval<T const&>().data())),
-                   decltype(static_cast<std::size_t>(std::declval<T const&>().size()))>>
-    : std::true_type {};
+    T, meta::void_t<typename T::traits_type,
+                    meta::enable_if_t<meta::is_same_v<typename T::value_type, char>>,
+                    decltype(static_cast<char const*>(meta::declval<T const&>().data())),
+                    decltype(static_cast<std::size_t>(meta::declval<T const&>().size()))>>
+    : meta::true_type {};
 
 // A non-member operator<< found for (std::ostream&, T const&): the user's own.
 template <class T, class = void>
-struct has_free_insertion : std::false_type {};
+struct has_free_insertion : meta::false_type {};
 template <class T>
-struct has_free_insertion<
-    T, std::void_t<decltype(operator<<(std::declval<std::ostream&>(), std::declval<T const&>()))>>
-    : std::true_type {};
+struct has_free_insertion<T, meta::void_t<decltype(operator<<(meta::declval<std::ostream&>(),
+                                                              meta::declval<T const&>()))>>
+    : meta::true_type {};
 
 template <class T>
 inline constexpr bool inserted_by_library_v =
-    is_inserted_number_v<T> || std::is_same_v<T, std::nullptr_t> || std::is_pointer_v<T> ||
-    std::is_member_pointer_v<T> || std::is_array_v<T>;
+    is_inserted_number_v<T> || meta::is_same_v<T, std::nullptr_t> || meta::is_pointer_v<T> ||
+    meta::is_member_pointer_v<T> || meta::is_array_v<T>;
 
 // Whether write_value writes a T: by the library, or by an operator<< of T's.
 template <class T>
 constexpr bool is_writable() {
     if constexpr (inserted_by_library_v<T>)
         return true;
-    else if constexpr (std::is_class_v<T> && is_char_string<T>::value)
+    else if constexpr (meta::is_class_v<T> && is_char_string<T>::value)
         return true;
-    else if constexpr (std::is_enum_v<T> && !std::is_convertible_v<T, int>)
+    else if constexpr (meta::is_enum_v<T> && !meta::is_convertible_v<T, int>)
         return has_free_insertion<T>::value; // a scoped enum needs its own
-    else if constexpr (std::is_enum_v<T>)
+    else if constexpr (meta::is_enum_v<T>)
         return true;
-    else if constexpr (std::is_class_v<T> || std::is_union_v<T>)
+    else if constexpr (meta::is_class_v<T> || meta::is_union_v<T>)
         return has_free_insertion<T>::value;
     else
         return false;
@@ -107,27 +107,27 @@ constexpr bool is_writable() {
 // Writes v as `os << v` would.
 template <class T>
 std::ostream& write_value(std::ostream& os, T const& v) {
-    if constexpr (is_inserted_number_v<T> || std::is_same_v<T, std::nullptr_t>) {
+    if constexpr (is_inserted_number_v<T> || meta::is_same_v<T, std::nullptr_t>) {
         return insert(os, v);
-    } else if constexpr (std::is_array_v<T> || std::is_pointer_v<T>) {
-        using element = std::remove_cv_t<std::remove_pointer_t<std::decay_t<T>>>;
-        if constexpr (std::is_same_v<element, char> || std::is_same_v<element, signed char> ||
-                      std::is_same_v<element, unsigned char>)
+    } else if constexpr (meta::is_array_v<T> || meta::is_pointer_v<T>) {
+        using element = meta::remove_cv_t<meta::remove_pointer_t<meta::decay_t<T>>>;
+        if constexpr (meta::is_same_v<element, char> || meta::is_same_v<element, signed char> ||
+                      meta::is_same_v<element, unsigned char>)
             return insert(os, static_cast<element const*>(v));
-        else if constexpr (std::is_function_v<element>)
+        else if constexpr (meta::is_function_v<element>)
             return insert(os, v != nullptr); // what a function pointer converts to
         else
             return insert(os, static_cast<void const*>(v));
-    } else if constexpr (std::is_member_pointer_v<T>) {
+    } else if constexpr (meta::is_member_pointer_v<T>) {
         return insert(os, v != nullptr);
-    } else if constexpr (std::is_class_v<T> && is_char_string<T>::value) {
-        if constexpr (std::is_pointer_v<decltype(v.begin())>) // a view: no data() needed
+    } else if constexpr (meta::is_class_v<T> && is_char_string<T>::value) {
+        if constexpr (meta::is_pointer_v<decltype(v.begin())>) // a view: no data() needed
             return insert_chars(os, v.begin(), v.size());
         else
             return insert_chars(os, v.data(), static_cast<std::size_t>(v.size()));
-    } else if constexpr (std::is_enum_v<T> && !has_free_insertion<T>::value) {
+    } else if constexpr (meta::is_enum_v<T> && !has_free_insertion<T>::value) {
         // What an unscoped enumeration promotes to: its fixed type, else int.
-        return write_value(os, static_cast<std::underlying_type_t<T>>(v));
+        return write_value(os, static_cast<meta::underlying_type_t<T>>(v));
     } else {
         return os << v;
     }

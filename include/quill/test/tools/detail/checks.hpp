@@ -5,6 +5,7 @@
 #ifndef QUILL_TEST_TOOLS_DETAIL_CHECKS_HPP
 #define QUILL_TEST_TOOLS_DETAIL_CHECKS_HPP
 
+#include <quill/detail/meta.hpp>
 #include <quill/test/tools/assertion_result.hpp>
 #include <quill/test/tools/detail/fwd.hpp>
 #include <quill/test/tools/detail/print_helper.hpp>
@@ -12,7 +13,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <type_traits>
 
 namespace quill {
 namespace test_tools {
@@ -22,7 +22,7 @@ namespace tt_detail {
 
 template <class R>
 assertion_result as_result(R&& r) {
-    if constexpr (std::is_convertible_v<R, assertion_result>)
+    if constexpr (meta::is_convertible_v<R, assertion_result>)
         return assertion_result(static_cast<R&&>(r));
     else
         return assertion_result(static_cast<bool>(r));
@@ -34,7 +34,7 @@ assertion_result as_result(R&& r) {
 // made of it would hold.
 template <class R>
 auto check_outcome(R&& r) {
-    if constexpr (std::is_class_v<std::remove_reference_t<R>>)
+    if constexpr (meta::is_class_v<meta::remove_reference_t<R>>)
         return as_result(static_cast<R&&>(r));
     else
         return static_cast<bool>(r);
@@ -42,13 +42,13 @@ auto check_outcome(R&& r) {
 
 template <class T>
 inline constexpr bool is_c_string_v =
-    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, char*> ||
-    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, char const*>;
+    meta::is_same_v<meta::remove_cv_t<meta::decay_t<T>>, char*> ||
+    meta::is_same_v<meta::remove_cv_t<meta::decay_t<T>>, char const*>;
 
 template <class T>
 inline constexpr bool is_wc_string_v =
-    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, wchar_t*> ||
-    std::is_same_v<std::remove_cv_t<std::decay_t<T>>, wchar_t const*>;
+    meta::is_same_v<meta::remove_cv_t<meta::decay_t<T>>, wchar_t*> ||
+    meta::is_same_v<meta::remove_cv_t<meta::decay_t<T>>, wchar_t const*>;
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -142,8 +142,8 @@ bool check_predicate(Pred const& pred, lazy_ostream const& descr, cstring file, 
 // ---- closeness ------------------------------------------------------------
 
 template <class L, class R>
-using closeness_type = std::conditional_t<std::is_floating_point_v<std::common_type_t<L, R>>,
-                                          std::common_type_t<L, R>, double>;
+using closeness_type = meta::conditional_t<meta::is_floating_point_v<meta::common_type_t<L, R>>,
+                                           meta::common_type_t<L, R>, double>;
 
 // The larger of the difference relative to either value ("strong"
 // closeness), without overflow or underflow: in the library, which has the
@@ -191,15 +191,15 @@ bool check_small(cstring file, std::size_t line, tool_level tl, char const* text
 
 template <class T>
 auto as_unsigned(T value) noexcept {
-    if constexpr (std::is_same_v<T, bool>)
+    if constexpr (meta::is_same_v<T, bool>)
         return static_cast<unsigned char>(value);
     else
-        return static_cast<std::make_unsigned_t<T>>(value);
+        return static_cast<meta::make_unsigned_t<T>>(value);
 }
 
 template <class L, class R>
 assertion_result bitwise_equal(L const& left, R const& right) {
-    static_assert(std::is_integral_v<L> && std::is_integral_v<R>,
+    static_assert(meta::is_integral_v<L> && meta::is_integral_v<R>,
                   "bit-by-bit comparison needs integral operands");
     constexpr std::size_t byte_bits = CHAR_BIT;
     constexpr std::size_t left_bits = byte_bits * sizeof(L);

@@ -3,13 +3,13 @@
 #ifndef QUILL_TEST_TOOLS_DETAIL_EXPRESSION_HPP
 #define QUILL_TEST_TOOLS_DETAIL_EXPRESSION_HPP
 
+#include <quill/detail/meta.hpp>
 #include <quill/test/tools/assertion_result.hpp>
 #include <quill/test/tools/detail/checks.hpp>
 #include <quill/test/tools/detail/fwd.hpp>
 #include <quill/test/tools/detail/print_helper.hpp>
 
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 namespace test_tools {
@@ -58,7 +58,7 @@ public:
     assertion_result evaluate() const { return as_result(m_value); }
 
     void report(std::ostream& os) const {
-        if constexpr (!std::is_same_v<T, assertion_result>)
+        if constexpr (!meta::is_same_v<T, assertion_result>)
             unit_test::ut_detail::insert(
                 unit_test::ut_detail::insert(os, "(bool)") << print_helper(m_value), " is false");
     }

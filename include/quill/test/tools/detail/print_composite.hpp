@@ -13,11 +13,11 @@
 #ifndef QUILL_TEST_TOOLS_DETAIL_PRINT_COMPOSITE_HPP
 #define QUILL_TEST_TOOLS_DETAIL_PRINT_COMPOSITE_HPP
 
+#include <quill/detail/meta.hpp>
 #include <quill/test/utils/write_value.hpp>
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 namespace test_tools {
@@ -70,20 +70,20 @@ void begin() = delete;
 void end() = delete;
 
 template <class T, class = void>
-struct has_members : std::false_type {};
+struct has_members : meta::false_type {};
 template <class T>
-struct has_members<T, std::void_t<decltype(std::declval<T const&>().begin()),
-                                  decltype(std::declval<T const&>().end())>> : std::true_type {};
+struct has_members<T, meta::void_t<decltype(meta::declval<T const&>().begin()),
+                                   decltype(meta::declval<T const&>().end())>> : meta::true_type {};
 
 template <class T, class = void>
-struct has_free : std::false_type {};
+struct has_free : meta::false_type {};
 template <class T>
-struct has_free<T, std::void_t<decltype(begin(std::declval<T const&>())),
-                               decltype(end(std::declval<T const&>()))>> : std::true_type {};
+struct has_free<T, meta::void_t<decltype(begin(meta::declval<T const&>())),
+                                decltype(end(meta::declval<T const&>()))>> : meta::true_type {};
 
 template <class T>
 decltype(auto) first(T const& t) {
-    if constexpr (std::is_array_v<T>)
+    if constexpr (meta::is_array_v<T>)
         return *t;
     else if constexpr (has_members<T>::value)
         return *t.begin();
@@ -93,32 +93,32 @@ decltype(auto) first(T const& t) {
 } // namespace range_access
 
 template <class T, class = void>
-struct is_range : std::false_type {};
+struct is_range : meta::false_type {};
 template <class T, std::size_t N>
-struct is_range<T[N], void> : std::true_type {};
+struct is_range<T[N], void> : meta::true_type {};
 template <class T>
-struct is_range<T, std::enable_if_t<std::is_class_v<T> && (range_access::has_members<T>::value ||
-                                                           range_access::has_free<T>::value)>>
-    : std::true_type {};
+struct is_range<T, meta::enable_if_t<meta::is_class_v<T> && (range_access::has_members<T>::value ||
+                                                             range_access::has_free<T>::value)>>
+    : meta::true_type {};
 
 template <class T>
-using range_element_t = std::decay_t<decltype(range_access::first(std::declval<T const&>()))>;
+using range_element_t = meta::decay_t<decltype(range_access::first(meta::declval<T const&>()))>;
 
 // ---- pairs, tuples and optionals ---------------------------------------------------
 
 template <class T>
-struct is_tuple : std::false_type {};
+struct is_tuple : meta::false_type {};
 template <template <class...> class TT, class... Ts>
 struct is_tuple<TT<Ts...>>
-    : std::bool_constant<is_std_named<TT<Ts...>>("pair") || is_std_named<TT<Ts...>>("tuple")> {};
+    : meta::bool_constant<is_std_named<TT<Ts...>>("pair") || is_std_named<TT<Ts...>>("tuple")> {};
 
 template <class T>
-struct is_optional : std::false_type {};
+struct is_optional : meta::false_type {};
 template <template <class...> class TT, class V>
-struct is_optional<TT<V>> : std::bool_constant<is_std_named<TT<V>>("optional")> {};
+struct is_optional<TT<V>> : meta::bool_constant<is_std_named<TT<V>>("optional")> {};
 
 template <class T>
-inline constexpr bool is_nullopt_v = std::is_class_v<T>&& std::is_empty_v<T>&&
+inline constexpr bool is_nullopt_v = meta::is_class_v<T>&& meta::is_empty_v<T>&&
     is_std_named<T>("nullopt_t");
 
 // ---- what prints ----------------------------------------------------------------------
@@ -126,15 +126,15 @@ inline constexpr bool is_nullopt_v = std::is_class_v<T>&& std::is_empty_v<T>&&
 // The primary print_log_value carries a marker; a specialisation does not,
 // and QUILL_TEST_DONT_PRINT_LOG_VALUE marks its own as printing nothing.
 template <class T, class = void>
-struct uses_default_printer : std::false_type {};
+struct uses_default_printer : meta::false_type {};
 template <class T>
-struct uses_default_printer<T, std::void_t<typename print_log_value<T>::quill_default_printer>>
-    : std::true_type {};
+struct uses_default_printer<T, meta::void_t<typename print_log_value<T>::quill_default_printer>>
+    : meta::true_type {};
 template <class T, class = void>
-struct prints_nothing : std::false_type {};
+struct prints_nothing : meta::false_type {};
 template <class T>
-struct prints_nothing<T, std::void_t<typename print_log_value<T>::quill_prints_nothing>>
-    : std::true_type {};
+struct prints_nothing<T, meta::void_t<typename print_log_value<T>::quill_prints_nothing>>
+    : meta::true_type {};
 
 template <class T>
 constexpr bool can_print();
@@ -143,7 +143,7 @@ template <class T>
 struct all_parts_print;
 template <template <class...> class TT, class... Ts>
 struct all_parts_print<TT<Ts...>>
-    : std::bool_constant<(true && ... && can_print<std::decay_t<Ts>>())> {};
+    : meta::bool_constant<(true && ... && can_print<meta::decay_t<Ts>>())> {};
 
 // Composites the primary print_log_value prints element by element.
 template <class T>
@@ -163,7 +163,7 @@ template <class T>
 constexpr bool can_print() {
     if constexpr (!uses_default_printer<T>::value)
         return true;
-    else if constexpr (unit_test::ut_detail::is_writable<T>() || std::is_enum<T>::value)
+    else if constexpr (unit_test::ut_detail::is_writable<T>() || meta::is_enum_v<T>)
         return true;
     else
         return is_printable_composite<T>();
@@ -208,14 +208,14 @@ decltype(auto) part(T const& t) {
 template <class T>
 struct part_count;
 template <template <class...> class TT, class... Ts>
-struct part_count<TT<Ts...>> : std::integral_constant<std::size_t, sizeof...(Ts)> {};
+struct part_count<TT<Ts...>> : meta::integral_constant<std::size_t, sizeof...(Ts)> {};
 
 template <class T, std::size_t... I>
 void print_tuple(std::ostream& os, T const& t, index_list<I...>) {
     using unit_test::ut_detail::insert;
     insert(os, '(');
     ((insert(os, I == 0 ? "" : ", "),
-      print_element<std::decay_t<decltype(part<T, I>(t))>>(os, part<T, I>(t))),
+      print_element<meta::decay_t<decltype(part<T, I>(t))>>(os, part<T, I>(t))),
      ...);
     insert(os, ')');
 }

@@ -6,12 +6,12 @@
 #define QUILL_TEST_TOOLS_DETAIL_PRINT_HELPER_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/detail/meta.hpp>
 #include <quill/test/tools/detail/print_composite.hpp>
 #include <quill/test/utils/write_value.hpp>
 
 #include <cstddef>
 #include <iosfwd>
-#include <type_traits>
 
 namespace quill {
 namespace test_tools {
@@ -24,16 +24,16 @@ template <class T>
 struct print_log_value {
     using quill_default_printer = void;
     void operator()(std::ostream& os, T const& t) {
-        if constexpr (std::is_same_v<T, std::nullptr_t>)
+        if constexpr (meta::is_same_v<T, std::nullptr_t>)
             unit_test::ut_detail::insert(os, "nullptr");
-        else if constexpr (std::is_floating_point_v<T>)
+        else if constexpr (meta::is_floating_point_v<T>)
             // Enough digits to tell apart any two values that differ (0.1 +
             // 0.2 is not 0.3).
             unit_test::ut_detail::insert_exact(os, t);
         else if constexpr (unit_test::ut_detail::is_writable<T>())
             unit_test::ut_detail::write_value(os, t);
-        else if constexpr (std::is_enum_v<T>) // a number, also over char
-            unit_test::ut_detail::write_value(os, +static_cast<std::underlying_type_t<T>>(t));
+        else if constexpr (meta::is_enum_v<T>) // a number, also over char
+            unit_test::ut_detail::write_value(os, +static_cast<meta::underlying_type_t<T>>(t));
         else if constexpr (is_printable_composite<T>())
             print_composite(os, t);
         else
@@ -77,14 +77,14 @@ struct print_helper_t {
 
 template <class T>
 std::ostream& operator<<(std::ostream& os, print_helper_t<T> const& ph) {
-    using element = std::remove_cv_t<std::remove_extent_t<T>>;
-    if constexpr (std::is_array_v<T> && std::is_same_v<element, char>)
+    using element = meta::remove_cv_t<meta::remove_extent_t<T>>;
+    if constexpr (meta::is_array_v<T> && meta::is_same_v<element, char>)
         print_log_value<char const*>()(os, ph.m_t);
-    else if constexpr (std::is_array_v<T> && std::is_same_v<element, wchar_t>)
+    else if constexpr (meta::is_array_v<T> && meta::is_same_v<element, wchar_t>)
         print_log_value<wchar_t const*>()(os, ph.m_t);
-    else if constexpr (std::is_same_v<T, char*>)
+    else if constexpr (meta::is_same_v<T, char*>)
         print_log_value<char const*>()(os, ph.m_t);
-    else if constexpr (std::is_same_v<T, wchar_t*>)
+    else if constexpr (meta::is_same_v<T, wchar_t*>)
         print_log_value<wchar_t const*>()(os, ph.m_t);
     else
         print_log_value<T>()(os, ph.m_t);
