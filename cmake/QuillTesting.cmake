@@ -12,7 +12,8 @@
 #     <file>.approved (platform: windows or linux).
 #
 # On Windows every test runs under Wine, in the build tree's prefix, which the
-# wine_prefix fixture creates once before the first test.
+# wine_prefix fixture creates once before the first test; it also keeps one
+# wineserver up for the whole run, which wine_server_stop ends.
 
 if(WIN32)
   set(QUILL_TEST_PLATFORM windows)
@@ -21,8 +22,12 @@ else()
 endif()
 
 if(CMAKE_CROSSCOMPILING_EMULATOR)
-  add_test(NAME wine_prefix COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} wineboot --init)
+  set(_quill_wine_server ${PROJECT_SOURCE_DIR}/cmake/wine-test-server.sh)
+  add_test(NAME wine_prefix
+           COMMAND ${_quill_wine_server} start ${QUILL_WINEPREFIX} ${CMAKE_CROSSCOMPILING_EMULATOR})
+  add_test(NAME wine_server_stop COMMAND ${_quill_wine_server} stop ${QUILL_WINEPREFIX})
   set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
+  set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
 endif()
 
 function(_quill_test_properties name)
