@@ -2,6 +2,13 @@
 // Benchmark is not available for MinGW): a yield round trip between two
 // fibers against the bare context round trip and a pair of Windows fibers,
 // spawn and join, a mutex ping-pong and the skynet tree on one thread.
+//
+// The three round trips are timed in interleaved rounds (bare, Windows
+// fibers, yield, then again), so that a slower stretch of a noisy machine
+// weighs on all three alike; each line gives the median and range of the
+// rounds, the ratios those of the per-round ratios.
+//
+//   bench_fiber.exe [rounds]
 #include "skynet.hpp"
 
 #include <quill/context/fcontext.hpp>
@@ -9,10 +16,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 namespace qf = quill::fibers;
 namespace qc = quill::context;
@@ -49,28 +58,78 @@ void WINAPI windows_fiber(void*) {
         SwitchToFiber(main_fiber);
 }
 
+// Median, lowest and highest of a set of figures.
+struct spread {
+    double median, low, high;
+};
+spread spread_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    std::size_t const n = v.size();
+    double const median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    return {median, v.front(), v.back()};
+}
+void print_row(char const* name, std::vector<double> const& ns, char const* per,
+               std::vector<double> const& ratio_a, char const* a,
+               std::vector<double> const& ratio_b = {}, char const* b = nullptr) {
+    spread const t = spread_of(ns);
+    std::printf("%-26s %6.1f ns (%.1f-%.1f)", name, t.median, t.low, t.high);
+    if (!ratio_a.empty()) {
+        spread const r = spread_of(ratio_a);
+        std::printf("  %s%.2fx %s (%.2f-%.2f)", per, r.median, a, r.low, r.high);
+    }
+    if (!ratio_b.empty()) {
+        spread const r = spread_of(ratio_b);
+        std::printf(", %.2fx %s (%.2f-%.2f)", r.median, b, r.low, r.high);
+    }
+    std::printf("\n");
+}
+
 } // namespace
 
-int main() {
-    long const n = 2000000;
+int main(int argc, char** argv) {
+    int const rounds = argc > 1 ? std::atoi(argv[1]) : 9;
+    long const n = 500000;
 
     std::size_t const size = 64 * 1024;
     char* stack = static_cast<char*>(std::malloc(size));
     qc::fcontext_t other = qc::make_fcontext(stack + size, size, bare_entry);
-    double const bare = per_op_ns(n, [&] { other = qc::jump_fcontext(other, nullptr).from; });
-
-    main_fiber = ConvertThreadToFiber(nullptr);
-    void* win = CreateFiber(64 * 1024, windows_fiber, nullptr);
-    double const windows = per_op_ns(n, [&] { SwitchToFiber(win); });
-    DeleteFiber(win);
-    ConvertFiberToThread();
 
     std::atomic<bool> stop{false};
     qf::fiber partner([&stop] {
         while (!stop.load(std::memory_order_relaxed))
             qf::this_fiber::yield();
     });
-    double const yield = per_op_ns(n, [] { qf::this_fiber::yield(); });
+
+    // One round: the three round trips, one after the other.
+    struct round_times {
+        double bare, windows, yield;
+    };
+    auto time_round = [&] {
+        round_times t{};
+        t.bare = per_op_ns(n, [&] { other = qc::jump_fcontext(other, nullptr).from; });
+        // The thread is a Windows fiber only for this part: the fiber
+        // library's contexts carry the thread block's fiber word as they
+        // find it.
+        main_fiber = ConvertThreadToFiber(nullptr);
+        void* win = CreateFiber(64 * 1024, windows_fiber, nullptr);
+        t.windows = per_op_ns(n, [&] { SwitchToFiber(win); });
+        DeleteFiber(win);
+        ConvertFiberToThread();
+        t.yield = per_op_ns(n, [] { qf::this_fiber::yield(); });
+        return t;
+    };
+
+    time_round(); // warm-up: the first bare round trips run about twice as slow
+    std::vector<double> bare, windows, yield, yield_per_windows, yield_per_bare, windows_per_bare;
+    for (int round = 0; round < rounds; ++round) {
+        round_times const t = time_round();
+        bare.push_back(t.bare);
+        windows.push_back(t.windows);
+        yield.push_back(t.yield);
+        yield_per_windows.push_back(t.yield / t.windows);
+        yield_per_bare.push_back(t.yield / t.bare);
+        windows_per_bare.push_back(t.windows / t.bare);
+    }
     stop = true;
     partner.join();
 
@@ -107,13 +166,15 @@ int main() {
     }
     bool const sky_ok = rows[0].ok && rows[1].ok;
 
-    std::printf("bare context round trip   %8.1f ns\n", bare);
-    std::printf("Windows fiber round trip  %8.1f ns  (%.2fx bare)\n", windows, windows / bare);
-    std::printf("fiber yield round trip    %8.1f ns  (%.2fx bare, %.2fx Windows fibers)\n", yield,
-                yield / bare, yield / windows);
-    std::printf("spawn + join              %8.1f ns  (%.1fx yield)\n", spawn, spawn / yield);
-    std::printf("mutex ping-pong           %8.1f ns  (%.2fx yield)\n", ping_pong,
-                ping_pong / yield);
+    std::printf("%d interleaved rounds of %ld round trips: median (lowest-highest)\n", rounds, n);
+    print_row("bare context round trip", bare, "", {}, "");
+    print_row("Windows fiber round trip", windows, "", windows_per_bare, "bare");
+    print_row("fiber yield round trip", yield, "", yield_per_windows, "Windows fibers",
+              yield_per_bare, "bare");
+    double const yield_median = spread_of(yield).median;
+    std::printf("%-26s %6.1f ns  (%.1fx yield)\n", "spawn + join", spawn, spawn / yield_median);
+    std::printf("%-26s %6.1f ns  (%.2fx yield)\n", "mutex ping-pong", ping_pong,
+                ping_pong / yield_median);
     for (sky_row const& r : rows)
         std::printf("skynet 1e6 leaves, 16 KiB, %-9s %8.1f ms, peak stacks %.0f MiB%s\n", r.name,
                     r.ms, r.peak_mib, r.ok ? "" : "  WRONG SUM");
