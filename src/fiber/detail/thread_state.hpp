@@ -56,15 +56,21 @@ void close_stack_slab(stack_slab& slab) noexcept;
 
 #if defined(_WIN32)
 // The state's TLS index (platform/win32), 64 or more until the slots exist.
-extern std::atomic<std::uint32_t> win32_state_slot;
+// Written once, before any thread has a state; its assembler name lets the
+// inline read below reach it directly instead of through the address table
+// that MinGW code keeps for data outside the translation unit.
+extern std::atomic<std::uint32_t> win32_state_slot asm("quill_fibers_win32_state_slot");
+static_assert(sizeof(std::atomic<std::uint32_t>) == 4);
 // The state of a thread that has none yet, or whose slot is past the first 64.
 thread_state& win32_slow_thread_state() noexcept;
 // The calling thread's state, created on first use. Read inline where
 // TlsGetValue reads one of the first 64 slots, in the thread's environment
 // block (TlsSlots at 0x1480), without the call into the system (and its
-// SetLastError): every fiber operation starts with it.
+// SetLastError): every fiber operation starts with it, so the index is one
+// load and the state a second.
 inline thread_state& current_thread_state() noexcept {
-    std::uint32_t const slot = win32_state_slot.load(std::memory_order_relaxed);
+    std::uint32_t slot;
+    asm("movl quill_fibers_win32_state_slot(%%rip), %0" : "=r"(slot));
     if (slot < 64) [[likely]] {
         void* state;
         asm("movq %%gs:0x1480(,%1,8), %0" : "=r"(state) : "r"(std::uintptr_t{slot}));
