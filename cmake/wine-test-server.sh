@@ -8,8 +8,9 @@
 # Wine's own server exits a few seconds after its last client; a test that
 # starts just then finds the socket closing under it ("recvmsg: Connection
 # reset by peer") and fails before it runs. A persistent server, started
-# before any test, has no such moment; it exits a minute after its last
-# client if the run's stop never comes.
+# before any test, has no such moment. It outlasts stretches without a Windows
+# program (package builds) and exits ten minutes after its last client if the
+# run's stop never comes.
 set -u
 action=$1
 WINEPREFIX=$2
@@ -23,7 +24,7 @@ start)
   # the option: wait for it to go, then start ours.
   started=0
   for _ in 1 2 3; do
-    if wineserver -p60 </dev/null >/dev/null 2>&1; then started=1; break; fi
+    if wineserver -p600 </dev/null >/dev/null 2>&1; then started=1; break; fi
     wineserver -w
   done
   if [ ${started} = 0 ]; then
@@ -37,7 +38,8 @@ start)
   fi
   ;;
 stop)
-  wineserver -k 2>/dev/null
+  # No server left is as good as one stopped.
+  wineserver -k 2>/dev/null || true
   ;;
 *)
   echo "usage: wine-test-server.sh start <prefix> <wine-run> | stop <prefix>" >&2
