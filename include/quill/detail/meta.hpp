@@ -47,79 +47,54 @@ template <class T, class U>
 inline constexpr bool is_same_v = __is_same(T, U);
 
 // ---- cv, references, pointers, arrays -----------------------------------------
+// Each removing trait names its result through this one base.
+template <class T>
+struct type_identity {
+    using type = T;
+};
 
 template <class T>
-struct remove_const {
-    using type = T;
-};
+struct remove_const : type_identity<T> {};
 template <class T>
-struct remove_const<T const> {
-    using type = T;
-};
+struct remove_const<T const> : type_identity<T> {};
 template <class T>
 using remove_const_t = typename remove_const<T>::type;
 
 template <class T>
-struct remove_volatile {
-    using type = T;
-};
+struct remove_volatile : type_identity<T> {};
 template <class T>
-struct remove_volatile<T volatile> {
-    using type = T;
-};
+struct remove_volatile<T volatile> : type_identity<T> {};
 template <class T>
 using remove_cv_t = typename remove_volatile<remove_const_t<T>>::type;
 
 template <class T>
-struct remove_reference {
-    using type = T;
-};
+struct remove_reference : type_identity<T> {};
 template <class T>
-struct remove_reference<T&> {
-    using type = T;
-};
+struct remove_reference<T&> : type_identity<T> {};
 template <class T>
-struct remove_reference<T&&> {
-    using type = T;
-};
+struct remove_reference<T&&> : type_identity<T> {};
 template <class T>
 using remove_reference_t = typename remove_reference<T>::type;
 
 template <class T>
-struct remove_pointer {
-    using type = T;
-};
+struct remove_pointer : type_identity<T> {};
 template <class T>
-struct remove_pointer<T*> {
-    using type = T;
-};
+struct remove_pointer<T*> : type_identity<T> {};
 template <class T>
-struct remove_pointer<T* const> {
-    using type = T;
-};
+struct remove_pointer<T* const> : type_identity<T> {};
 template <class T>
-struct remove_pointer<T* volatile> {
-    using type = T;
-};
+struct remove_pointer<T* volatile> : type_identity<T> {};
 template <class T>
-struct remove_pointer<T* const volatile> {
-    using type = T;
-};
+struct remove_pointer<T* const volatile> : type_identity<T> {};
 template <class T>
 using remove_pointer_t = typename remove_pointer<T>::type;
 
 template <class T>
-struct remove_extent {
-    using type = T;
-};
+struct remove_extent : type_identity<T> {};
 template <class T>
-struct remove_extent<T[]> {
-    using type = T;
-};
+struct remove_extent<T[]> : type_identity<T> {};
 template <class T, decltype(sizeof 0) n>
-struct remove_extent<T[n]> {
-    using type = T;
-};
+struct remove_extent<T[n]> : type_identity<T> {};
 template <class T>
 using remove_extent_t = typename remove_extent<T>::type;
 
