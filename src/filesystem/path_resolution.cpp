@@ -29,6 +29,24 @@ bool is_dot_dot(path const& p) noexcept {
     return p.native() == L"..";
 }
 
+wchar_t fold(wchar_t c) noexcept {
+    if (c == L'\\')
+        return L'/';
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
+
+// Whether two root names name the same drive or host: c: and C:, //h and \\H.
+bool same_root_name(path const& a, path const& b) noexcept {
+    path::string_type const& x = a.native();
+    path::string_type const& y = b.native();
+    if (x.size() != y.size())
+        return false;
+    for (std::size_t i = 0; i < x.size(); ++i)
+        if (fold(x[i]) != fold(y[i]))
+            return false;
+    return true;
+}
+
 } // namespace
 
 path absolute(path const& p, path const& base, system::error_code* ec) {
@@ -52,6 +70,10 @@ path absolute(path const& p, path const& base, system::error_code* ec) {
     if (p.has_root_name()) {
         if (p.has_root_directory())
             return p;
+        // c:foo is relative to the current directory of drive c:, which only
+        // the system knows; another drive's directory would name another file.
+        if (!same_root_name(p.root_name(), abs_base.root_name()))
+            return system_complete(p, ec);
         path result = p.root_name();
         result /= abs_base.root_directory();
         result /= abs_base.relative_path();

@@ -453,6 +453,44 @@ QUILL_AUTO_TEST_CASE(entries_under_a_long_path_prefix_or_a_bare_drive) {
 
 QUILL_AUTO_TEST_SUITE_END()
 
+QUILL_AUTO_TEST_SUITE(drives)
+
+// The test runs on drive Z: (Wine's view of /) and uses C:, whose current
+// directory is its root. The name on C: that Z:'s current directory would
+// give, C:\tmp\<scratch>\victim.txt, is made too and must survive.
+QUILL_AUTO_TEST_CASE(a_drive_relative_name_names_the_file_of_its_own_drive) {
+    fs::path const before = fs::current_path();
+    fs::path const here = fs::path(L"Z:\\tmp") / fs::unique_path(L"quill-drive-%%%%-%%%%");
+    fs::create_directory(here);
+    fs::current_path(here);
+    fs::path const name = fs::unique_path(L"quill-victim-%%%%-%%%%.txt");
+    fs::path const drive_relative = fs::path(L"C:") += name;
+    fs::path const own = fs::system_complete(drive_relative);
+    fs::path const grafted = fs::path(L"C:\\") / here.relative_path();
+    QUILL_TEST_INFO("own " << narrow(own) << ", grafted " << narrow(grafted));
+    bool const c_tmp_existed = fs::exists(L"C:\\tmp");
+    fs::create_directories(grafted);
+    std::ofstream(own.string()) << "named";
+    std::ofstream((grafted / name).string()) << "other file";
+
+    QUILL_CHECK_EQUAL(fs::file_size(drive_relative), 5u);
+    QUILL_CHECK_EQUAL(narrow(fs::absolute(drive_relative)), narrow(own));
+    QUILL_CHECK(fs::equivalent(fs::weakly_canonical(drive_relative), own));
+    QUILL_CHECK_EQUAL(narrow(fs::relative(drive_relative, own.root_path())),
+                      narrow(own.relative_path()));
+    QUILL_CHECK(fs::remove(fs::canonical(drive_relative)));
+    QUILL_CHECK(!fs::exists(own));
+    QUILL_CHECK_EQUAL(fs::file_size(grafted / name), 10u);
+
+    fs::current_path(before);
+    error_code ec;
+    fs::remove(own, ec);
+    fs::remove_all(c_tmp_existed ? grafted : fs::path(L"C:\\tmp"), ec);
+    fs::remove_all(here, ec);
+}
+
+QUILL_AUTO_TEST_SUITE_END()
+
 QUILL_AUTO_TEST_SUITE(unique_names)
 
 QUILL_AUTO_TEST_CASE(temporary_directory_and_unique_names) {

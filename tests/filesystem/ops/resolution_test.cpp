@@ -38,7 +38,9 @@ QUILL_AUTO_TEST_CASE(absolute_joins_against_the_base) {
         char const* result;
     };
     row const rows[] = {
-        {L"c:foo", L"d:/x/y", "c:/x/y\\foo"},
+        // Another drive's directory is not c:'s: the system completes c:foo.
+        {L"c:foo", L"d:/x/y", "c:\\x\\foo"},
+        {L"c:foo", L"C:/x/y", "c:/x/y\\foo"},
         {L"/foo", L"d:/x", "d:/foo"},
         {L"c:/abs", L"d:/x", "c:/abs"},
         {L"rel", L"d:/x", "d:/x\\rel"},
@@ -51,6 +53,31 @@ QUILL_AUTO_TEST_CASE(absolute_joins_against_the_base) {
             QUILL_CHECK_EQUAL(narrow(fs::absolute(r.p, r.base)), r.result);
         }
     QUILL_CHECK_EQUAL(narrow(fs::absolute(L"rel")), "c:\\x\\rel");
+}
+
+QUILL_AUTO_TEST_CASE(a_drive_relative_name_resolves_on_its_own_drive) {
+    // The fake has one drive: d: stands for its directory c:\d, and the
+    // current directory of d: is that directory's root, as the system keeps
+    // one per drive. The current directory is c:\x, so grafting it onto d:
+    // would name d:\x\victim.txt, another file.
+    fake.roots[L"d:"] = L"c:\\d";
+    fake.add_directory(L"c:\\d");
+    fake.add_directory(L"c:\\d\\x");
+    fake.add_file(L"c:\\d\\victim.txt", "named");
+    fake.add_file(L"c:\\d\\x\\victim.txt", "other file");
+    QUILL_CHECK_EQUAL(fs::file_size(L"d:victim.txt"), 5u);
+    QUILL_CHECK_EQUAL(narrow(fs::absolute(L"d:victim.txt")), "c:\\d\\victim.txt");
+    QUILL_CHECK_EQUAL(narrow(fs::absolute(L"d:victim.txt", L"c:/x")), "c:\\d\\victim.txt");
+    QUILL_CHECK_EQUAL(slashed(fs::weakly_canonical(L"d:victim.txt")), "c:/d/victim.txt");
+    QUILL_CHECK_EQUAL(narrow(fs::relative(L"d:victim.txt", L"c:/d")), "victim.txt");
+    QUILL_CHECK(fs::remove(fs::canonical(L"d:victim.txt")));
+    QUILL_CHECK(!fake.exists(L"c:\\d\\victim.txt"));
+    QUILL_CHECK(fake.exists(L"c:\\d\\x\\victim.txt"));
+    // A failing completion is the error of the call.
+    fake.fail_every("GetFullPathNameW", errors::access_denied);
+    error_code ec;
+    QUILL_CHECK(fs::absolute(L"d:victim.txt", ec).empty());
+    QUILL_CHECK_EQUAL(ec, system_error(5));
 }
 
 QUILL_AUTO_TEST_CASE(canonical_resolves_links_and_dots) {
