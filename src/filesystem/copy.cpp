@@ -227,6 +227,33 @@ void copy_known(source const& from_source, file_status from_st, path const& to, 
     }
 }
 
+// Whether copying the directory `from` lists its entries into `to`.
+bool copies_entries(copy_options options) noexcept {
+    return !has(options, copy_options::create_symlinks) &&
+           (options == copy_options::none || has(options, copy_options::recursive));
+}
+
+// Whether `to` is the directory `from` or lies below it, once both are
+// resolved: copying would then list its own output, nesting copies until the
+// names grow too long. Each existing directory on the way up from `to` is
+// compared by identity, so links, case and other spellings do not hide it.
+bool lies_within(path const& from, path const& to, system::error_code& local) {
+    path up = weakly_canonical(to, &local);
+    if (local)
+        return false;
+    for (;;) {
+        system::error_code ignored;
+        if (equivalent(up, from, &ignored))
+            return true;
+        // Up to the root: above it, a bare drive would be its current directory.
+        path parent = up.parent_path();
+        if (!up.has_relative_path() || parent.empty() ||
+            parent.native().size() >= up.native().size())
+            return false;
+        up = std::move(parent);
+    }
+}
+
 } // namespace
 
 void copy(path const& from, path const& to, copy_options options, system::error_code* ec) {
@@ -236,6 +263,18 @@ void copy(path const& from, path const& to, copy_options options, system::error_
         follows_no_links(options) ? symlink_status(from, ec) : status(from, ec);
     if (failed(ec))
         return;
+    if (from_st.type() == file_type::directory && copies_entries(options)) {
+        system::error_code local;
+        bool const within = lies_within(from, to, local);
+        if (local) {
+            report(local, ec, copy_message, from, to);
+            return;
+        }
+        if (within) {
+            report(std::errc::invalid_argument, ec, copy_message, from, to);
+            return;
+        }
+    }
     copy_known({from, from.parent_path(), from.filename()}, from_st, to, false, options, ec);
 }
 

@@ -114,6 +114,25 @@ QUILL_AUTO_TEST_CASE(copy_of_a_link_to_a_directory_without_link_options_reports_
                             L"c:\\t\\ocopy");
 }
 
+QUILL_AUTO_TEST_CASE(copy_into_the_source_through_a_link_is_refused) {
+    // dir_link and junction both lead into target: a copy of target below
+    // either would list its own output.
+    auto const before = fake.snapshot();
+    for (wchar_t const* to :
+         {L"c:\\t\\dir_link\\copy", L"c:\\t\\junction\\sub\\copy", L"c:\\t\\junction"})
+        QUILL_TEST_CONTEXT("to " << narrow(to)) {
+            error_code ec;
+            fs::copy(L"c:\\t\\target", to, copy_options::recursive, ec);
+            QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::invalid_argument)));
+            QUILL_CHECK(fake.snapshot() == before);
+        }
+    // Files and the options that list nothing are not concerned.
+    fs::copy(L"c:\\t\\target", L"c:\\t\\target\\shallow", copy_options::directories_only);
+    QUILL_CHECK(fake.exists(L"c:\\t\\target\\shallow"));
+    fs::copy(L"c:\\t\\target\\keep.txt", L"c:\\t\\dir_link\\kept.txt");
+    QUILL_CHECK(fake.exists(L"c:\\t\\target\\kept.txt"));
+}
+
 QUILL_AUTO_TEST_CASE(copy_with_create_symlinks) {
     // A directory cannot become a link: generic condition 21.
     error_code ec;

@@ -231,6 +231,46 @@ QUILL_AUTO_TEST_CASE(copy_of_files_and_directories) {
                             s / L"x");
 }
 
+std::string listing_of(fs::path const& root) {
+    std::set<std::string> names;
+    for (fs::recursive_directory_iterator it(root), end; it != end; ++it)
+        names.insert(slashed(it->path().lexically_relative(root)));
+    std::string s;
+    for (auto const& n : names)
+        s += n + " ";
+    return s;
+}
+
+QUILL_AUTO_TEST_CASE(copy_of_a_directory_into_itself_is_refused_before_anything_is_made) {
+    fs::create_directories(s / L"src/sub");
+    s.write(L"src/a", std::string(1 << 20, 'a'));
+    std::string const before = listing_of(s.root);
+    struct row {
+        wchar_t const* to;
+        copy_options options;
+    };
+    // Below itself, itself, and below itself spelt with another case and dots.
+    row const rows[] = {
+        {L"src/sub", copy_options::recursive},
+        {L"src/sub/deeper/still", copy_options::recursive},
+        {L"src", copy_options::recursive},
+        {L"SRC/new", copy_options::none},
+        {L"src/sub/../new", copy_options::recursive | copy_options::overwrite_existing},
+    };
+    for (row const& r : rows)
+        QUILL_TEST_CONTEXT("to " << narrow(r.to)) {
+            error_code ec;
+            fs::copy(s / L"src", s / r.to, r.options, ec);
+            QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::invalid_argument)));
+            expect_filesystem_error([&] { fs::copy(s / L"src", s / r.to, r.options); },
+                                    int(std::errc::invalid_argument), s / L"src", s / r.to, false);
+            QUILL_CHECK_EQUAL(listing_of(s.root), before);
+        }
+    // A sibling whose name starts alike is no part of the source.
+    fs::copy(s / L"src", s / L"src2", copy_options::recursive);
+    QUILL_CHECK_EQUAL(listing_of(s / L"src2"), "a sub ");
+}
+
 QUILL_AUTO_TEST_CASE(remove_and_remove_all) {
     fs::create_directories(s / L"top/sub");
     s.write(L"top/sub/one", "1");
