@@ -14,6 +14,13 @@ namespace {
 char const remove_message[] = "quill::filesystem::remove";
 char const remove_all_message[] = "quill::filesystem::remove_all";
 
+// The errors after which nothing is left to remove. The other errors that a
+// status takes for "not found" (an invalid drive, name or parameter, a
+// device such as NUL) say the name cannot be removed, not that it was.
+bool is_gone_error(error_number e) noexcept {
+    return e == errors::file_not_found || e == errors::path_not_found;
+}
+
 // What removal must do with `p`; `failed` tells a reported error apart.
 file_type classify(path const& p, system::error_code* ec, char const* message, bool& failed) {
     failed = false;
@@ -22,7 +29,7 @@ file_type classify(path const& p, system::error_code* ec, char const* message, b
     std::uint32_t attributes = 0;
     if (auto const r = os().get_file_attributes(p.c_str(), attributes); !r) {
         error_number const e = r.error();
-        if (is_not_found_error(e))
+        if (is_gone_error(e))
             return file_type::not_found;
         if (e == errors::sharing_violation)
             return file_type::unknown;
@@ -44,7 +51,7 @@ bool remove_entry(path const& p, file_type type, system::error_code* ec) {
     bool const directory = type == file_type::directory || type == file_type::directory_symlink;
     call_result const r =
         directory ? os().remove_directory(p.c_str()) : os().delete_file(p.c_str());
-    if (!r && r.error() != 0 && !is_not_found_error(r.error())) {
+    if (!r && r.error() != 0 && !is_gone_error(r.error())) {
         report(r.error(), ec, remove_message, p);
         return false;
     }

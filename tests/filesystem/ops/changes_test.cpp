@@ -214,6 +214,30 @@ QUILL_AUTO_TEST_CASE(remove_treats_a_vanished_entry_as_removed) {
     QUILL_CHECK(no_error(ec));
 }
 
+QUILL_AUTO_TEST_CASE(remove_counts_only_a_missing_file_or_path_as_removed) {
+    // The system answers a device such as NUL, or a name it cannot take,
+    // with errors that status reads as "not found": nothing was removed.
+    for (d::error_number const e : {15u, 21u, 53u, 87u, 123u, 161u})
+        QUILL_TEST_CONTEXT("error " << e) {
+            tree t;
+            t.fake.fail_every("DeleteFileW", e);
+            error_code ec;
+            QUILL_CHECK(!fs::remove(L"c:\\t\\src\\a.txt", ec));
+            QUILL_CHECK_EQUAL(ec, system_error(int(e)));
+            expect_filesystem_error([] { (void)fs::remove(L"c:\\t\\src\\a.txt"); }, int(e),
+                                    L"c:\\t\\src\\a.txt");
+            QUILL_CHECK_EQUAL(fs::remove_all(L"c:\\t\\src", ec), 0u);
+            QUILL_CHECK_EQUAL(ec, system_error(int(e)));
+            t.fake.fail_every("GetFileAttributesW", e);
+            QUILL_CHECK(!fs::remove(L"c:\\t\\src\\a.txt", ec));
+            QUILL_CHECK_EQUAL(ec, system_error(int(e)));
+            QUILL_CHECK_EQUAL(fs::remove_all(L"c:\\t\\src", ec), 0u);
+            QUILL_CHECK_EQUAL(ec, system_error(int(e)));
+        }
+    fake.fail_every("DeleteFileW", 3);
+    QUILL_CHECK(fs::remove(L"c:\\t\\src\\a.txt"));
+}
+
 QUILL_AUTO_TEST_CASE(remove_of_a_non_empty_directory_reports_145) {
     error_code ec;
     QUILL_CHECK(!fs::remove(L"c:\\t\\src", ec));

@@ -291,6 +291,19 @@ QUILL_AUTO_TEST_CASE(remove_and_remove_all) {
     QUILL_CHECK(!fs::exists(s / L"f"));
 }
 
+QUILL_AUTO_TEST_CASE(remove_of_a_device_name_removes_nothing_and_says_so) {
+    for (fs::path const& device : {fs::path(L"NUL"), s / L"nul.txt", s / L"CON", fs::path(L"aux")})
+        QUILL_TEST_CONTEXT("device " << narrow(device)) {
+            error_code ec;
+            QUILL_CHECK(!fs::remove(device, ec));
+            QUILL_CHECK_MESSAGE(ec, "no error for a device that cannot be removed");
+            QUILL_CHECK_EQUAL(fs::remove_all(device, ec), 0u);
+            QUILL_CHECK_MESSAGE(ec, "no error for a device that cannot be removed");
+        }
+    // The device still works.
+    QUILL_CHECK(std::ofstream("NUL") << "gone");
+}
+
 QUILL_AUTO_TEST_CASE(a_read_only_file_cannot_be_removed_until_writable) {
     s.write(L"notes.txt", "x");
     fs::permissions(s / L"notes.txt", perms(0444));
