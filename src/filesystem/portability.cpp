@@ -28,11 +28,33 @@ bool only_portable_chars(std::string const& name) {
     return name.find_first_not_of(portable_chars) == std::string::npos;
 }
 
+char lower(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 name devices in every
+// directory, in any case and whatever extension follows: "nul.txt" is NUL.
+bool is_reserved_device_name(std::string const& name) {
+    std::string_view base(name);
+    base = base.substr(0, base.find('.'));
+    while (!base.empty() && base.back() == ' ')
+        base.remove_suffix(1);
+    std::string folded;
+    for (char c : base)
+        folded += lower(c);
+    if (folded == "con" || folded == "prn" || folded == "aux" || folded == "nul")
+        return true;
+    return folded.size() == 4 &&
+           (folded.compare(0, 3, "com") == 0 || folded.compare(0, 3, "lpt") == 0) &&
+           folded[3] >= '1' && folded[3] <= '9';
+}
+
 } // namespace
 
 bool windows_name(std::string const& name) {
     if (name.empty() || name.front() == ' ' ||
-        name.find_first_of(windows_invalid_chars) != std::string::npos || name.back() == ' ')
+        name.find_first_of(windows_invalid_chars) != std::string::npos || name.back() == ' ' ||
+        is_reserved_device_name(name))
         return false;
     if (name.size() == 1)
         return true;

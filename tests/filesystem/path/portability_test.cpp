@@ -70,3 +70,19 @@ QUILL_AUTO_TEST_CASE(portable_file_name) {
     };
     check_all("portable_file_name()", fs::portable_file_name, rows);
 }
+
+QUILL_AUTO_TEST_CASE(reserved_device_names_are_refused_by_every_windows_check) {
+    // A device name stays one with an extension and in any case.
+    row const rows[] = {
+        {"CON", false},      {"nul", false},  {"Prn", false},        {"aux.h", false},
+        {"COM1.txt", false}, {"com9", false}, {"LPT1", false},       {"lpt9.tar.gz", false},
+        {"NUL .txt", false}, {"COM0", true},  {"COM10", true},       {"LPT", true},
+        {"console", true},   {"nul_", true},  {"auxiliary.h", true}, {"xcon", true},
+    };
+    check_all("windows_name()", fs::windows_name, rows);
+    check_all("native()", fs::native, rows);
+    check_all("portable_name()", fs::portable_name, rows);
+    check_all("portable_file_name()", fs::portable_file_name, rows);
+    // The POSIX check knows no devices.
+    QUILL_CHECK(fs::portable_posix_name("CON"));
+}
