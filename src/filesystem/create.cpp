@@ -40,6 +40,20 @@ void link_result(call_result r, system::error_code* ec, char const* message, pat
     report(r.error(), ec, message, to, new_link);
 }
 
+// A symbolic link the system says it made. Some systems (Wine) report
+// success and make nothing: a link that is not there is ERROR_NOT_SUPPORTED,
+// as where the system has no link function at all.
+void symlink_result(call_result r, system::error_code* ec, char const* message, path const& to,
+                    path const& new_link) {
+    if (r || r.error() == 0) {
+        std::uint32_t attributes = 0;
+        if (!os().get_file_attributes(new_link.c_str(), attributes) ||
+            (attributes & file_flags::attribute_reparse_point) == 0)
+            r = call_result::failure(errors::not_supported);
+    }
+    link_result(r, ec, message, to, new_link);
+}
+
 } // namespace
 
 bool create_directory(path const& p, path const* existing, system::error_code* ec) {
@@ -100,17 +114,17 @@ void create_directory_symlink(path const& to, path const& new_symlink, system::e
     char const* const message = "quill::filesystem::create_directory_symlink";
     if (refuse_nul(ec, message, to, new_symlink))
         return;
-    link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(),
-                                          file_flags::symbolic_link_directory),
-                ec, message, to, new_symlink);
+    symlink_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(),
+                                             file_flags::symbolic_link_directory),
+                   ec, message, to, new_symlink);
 }
 
 void create_symlink(path const& to, path const& new_symlink, system::error_code* ec) {
     char const* const message = "quill::filesystem::create_symlink";
     if (refuse_nul(ec, message, to, new_symlink))
         return;
-    link_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec, message, to,
-                new_symlink);
+    symlink_result(os().create_symbolic_link(new_symlink.c_str(), to.c_str(), 0), ec, message, to,
+                   new_symlink);
 }
 
 void create_hard_link(path const& to, path const& new_hard_link, system::error_code* ec) {

@@ -73,6 +73,22 @@ QUILL_AUTO_TEST_CASE(link_creation_reports_50_when_the_system_lacks_it) {
         }
 }
 
+QUILL_AUTO_TEST_CASE(a_symbolic_link_the_system_did_not_make_is_an_error) {
+    // Wine's CreateSymbolicLinkW reports success and makes nothing.
+    fake.symlinks_made = false;
+    error_code ec;
+    fs::create_symlink(L"src\\a.txt", L"c:\\t\\l1", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(50));
+    fs::create_directory_symlink(L"c:\\t\\src", L"c:\\t\\l1", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(50));
+    expect_filesystem_error([] { fs::create_symlink(L"src\\a.txt", L"c:\\t\\l1"); }, 50,
+                            L"src\\a.txt", L"c:\\t\\l1");
+    fs::copy_symlink(L"c:\\t\\file_link", L"c:\\t\\l2", ec);
+    QUILL_CHECK_EQUAL(ec, system_error(50));
+    QUILL_CHECK(!fake.exists(L"c:\\t\\l1"));
+    QUILL_CHECK(!fake.exists(L"c:\\t\\l2"));
+}
+
 QUILL_AUTO_TEST_CASE(links_are_made_with_the_target_first) {
     fs::create_directory_symlink(L"c:\\t\\src", L"c:\\t\\dlink");
     fs::create_symlink(L"src\\a.txt", L"c:\\t\\flink");

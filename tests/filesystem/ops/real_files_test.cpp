@@ -291,6 +291,28 @@ QUILL_AUTO_TEST_CASE(remove_and_remove_all) {
     QUILL_CHECK(!fs::exists(s / L"f"));
 }
 
+QUILL_AUTO_TEST_CASE(a_symbolic_link_is_there_when_its_creation_succeeds) {
+    // Wine reports success and makes no link: that is an error. Where the
+    // system makes links (Windows with the privilege), the link is there.
+    s.write(L"target", "t");
+    fs::create_directory(s / L"dir");
+    error_code ec;
+    fs::create_symlink(s / L"target", s / L"link", ec);
+    if (ec) {
+        QUILL_CHECK_EQUAL(ec, system_error(50));
+        QUILL_CHECK(!fs::exists(s / L"link"));
+    } else {
+        QUILL_CHECK(fs::is_symlink(s / L"link"));
+    }
+    fs::create_directory_symlink(s / L"dir", s / L"dir_link", ec);
+    if (ec) {
+        QUILL_CHECK_EQUAL(ec, system_error(50));
+        QUILL_CHECK(!fs::exists(s / L"dir_link"));
+    } else {
+        QUILL_CHECK(fs::is_symlink(s / L"dir_link"));
+    }
+}
+
 QUILL_AUTO_TEST_CASE(remove_of_a_device_name_removes_nothing_and_says_so) {
     for (fs::path const& device : {fs::path(L"NUL"), s / L"nul.txt", s / L"CON", fs::path(L"aux")})
         QUILL_TEST_CONTEXT("device " << narrow(device)) {

@@ -120,6 +120,8 @@ public:
     std::size_t open_handles() const { return handles.size() + searches.size(); }
 
     bool links_available = true;
+    // False: symbolic link creation succeeds and makes nothing, as under Wine.
+    bool symlinks_made = true;
     mutable std::wstring current_directory = L"c:\\";
     // Other roots (a share, the device namespace, a drive the one drive
     // stands in for), each naming a directory of c: when a path starts
@@ -490,6 +492,8 @@ public:
             return call_result::failure(d::errors::already_exists);
         if (!parent_exists(new_link))
             return call_result::failure(d::errors::path_not_found);
+        if (!symlinks_made)
+            return call_result::success();
         node& n = nodes[key(new_link)] = make(node_kind::symlink);
         n.target = target;
         n.directory_link = (fl & flags::symbolic_link_directory) != 0;
