@@ -80,6 +80,10 @@ path path::lexically_normal() const {
         previous_end = it.m_pos + x.m_pathname.size();
         if (is_text(x, L".") && it != first && it != last_element)
             continue;
+        // Nothing is above a root directory: "/..", "c:/.." and "//h/.." are
+        // the root itself.
+        if (is_text(x, L"..") && temp.has_root_directory() && !temp.has_relative_path())
+            continue;
         if (!temp.empty() && is_text(x, L"..")) {
             std::wstring const f = temp.filename().native();
             bool const keep = f.empty() || (f.size() == 1 && (f[0] == L'.' || f[0] == L'/')) ||
@@ -106,6 +110,11 @@ path path::lexically_normal() const {
 }
 
 path path::lexically_relative(path const& base) const {
+    // From a directory of the current drive (c:bar) to a path from the root
+    // (c:/foo), or the other way, no walk of names leads: the current
+    // directory is not known here.
+    if (has_root_directory() != base.has_root_directory())
+        return path();
     iterator a = begin();
     iterator const a_end = end();
     iterator b = base.begin();

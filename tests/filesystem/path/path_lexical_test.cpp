@@ -305,7 +305,15 @@ QUILL_AUTO_TEST_CASE(lexically_normal) {
         {L"a/b/../../..", L".."},
         {L"a/./b", L"a\\b"},
         {L"a//b", L"a\\b"},
-        {L"c:/..", L"c:/.."},
+        // Nothing is above a root directory; above c:'s current directory
+        // there is.
+        {L"c:/..", L"c:/"},
+        {L"/..", L"/"},
+        {L"/../..", L"/"},
+        {L"c:/../a", L"c:/a"},
+        {L"//h/s/../..", L"//h/"},
+        {L"//h/../s", L"//h/s"},
+        {L"c:..", L"c:.."},
         {L"c:a/..", L"c:"},
         {L"//host/share/../x", L"//host/x"},
         {L".", L"."},
@@ -352,6 +360,11 @@ QUILL_AUTO_TEST_CASE(lexically_relative) {
         {L"a/b", L"a/b/.", L"."},
         {L"a/b", L"a/../..", L""},
         {L"a\\b", L"a/b", L"."},
+        // Exactly one side from the root: no walk of names leads between them.
+        {L"c:foo", L"c:/bar", L""},
+        {L"c:/foo", L"c:bar", L""},
+        {L"/foo", L"bar", L""},
+        {L"c:foo", L"c:bar", L"..\\foo"},
     };
     for (row const& r : rows) {
         std::string const name = row_name(r.p) + " relative to " + fs_test::show(r.base);
