@@ -42,6 +42,13 @@ path temp_directory_path(system::error_code* ec) {
         if (c.temp_below)
             dir /= L"Temp";
         system::error_code local;
+        // A relative value (TMP=.) would change meaning with the current
+        // directory: it is completed now, or passed over.
+        if (!dir.is_absolute()) {
+            dir = system_complete(dir, &local);
+            if (local || !dir.is_absolute())
+                continue;
+        }
         if (status(dir, &local).type() == file_type::directory && !local)
             return dir;
     }

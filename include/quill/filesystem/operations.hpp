@@ -450,7 +450,8 @@ inline path system_complete(path const& p, error_code& ec) {
 }
 // The directory for temporary files: the first existing directory of TMP,
 // TEMP, LOCALAPPDATA\\Temp and USERPROFILE\\Temp, else the Windows directory's
-// Temp.
+// Temp. Always absolute: a relative value is completed against the current
+// directory.
 inline path temp_directory_path() {
     return detail::temp_directory_path(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "checks.hpp"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
@@ -580,6 +581,16 @@ QUILL_AUTO_TEST_CASE(temporary_directory_and_unique_names) {
         names.insert(p.native());
     }
     QUILL_CHECK_EQUAL(names.size(), 20u);
+}
+
+QUILL_AUTO_TEST_CASE(a_relative_temporary_directory_is_made_absolute) {
+    std::wstring const before = fs::temp_directory_path().native();
+    QUILL_CHECK(_wputenv_s(L"TMP", L".") == 0);
+    fs::path const tmp = fs::temp_directory_path();
+    QUILL_CHECK(_wputenv_s(L"TMP", before.c_str()) == 0);
+    QUILL_TEST_INFO("temporary directory " << narrow(tmp));
+    QUILL_CHECK(tmp.is_absolute());
+    QUILL_CHECK(fs::equivalent(tmp, fs::current_path()));
 }
 
 QUILL_AUTO_TEST_SUITE_END()

@@ -220,12 +220,21 @@ QUILL_AUTO_TEST_CASE(temp_directory_path_takes_the_first_existing_candidate) {
         {{{L"TMP", L""}, {L"TEMP", L"c:\\a\\b\\f.txt"}, {L"USERPROFILE", L"c:\\home"}},
          "c:\\home\\Temp"},
         {{{L"LOCALAPPDATA", L"c:\\a"}}, "c:\\windows\\Temp"},
+        // A relative directory is completed against the current one (c:\x).
+        {{{L"TMP", L"."}, {L"TEMP", L"c:\\tmp"}}, "c:\\x"},
+        {{{L"TMP", L"y"}}, "c:\\x\\y"},
+        {{{L"TMP", L"\\tmp"}}, "c:\\tmp"},
+        {{{L"TMP", L"missing"}, {L"TEMP", L"c:\\tmp"}}, "c:\\tmp"},
     };
     for (row const& r : rows)
         QUILL_TEST_CONTEXT("expected " << r.result) {
             fake.environment = r.environment;
             QUILL_CHECK_EQUAL(narrow(fs::temp_directory_path()), r.result);
         }
+    // A completion that fails passes over the variable.
+    fake.environment = {{L"TMP", L"."}, {L"TEMP", L"c:\\tmp"}};
+    fake.fail_every("GetFullPathNameW", errors::access_denied);
+    QUILL_CHECK_EQUAL(narrow(fs::temp_directory_path()), "c:\\tmp");
     fake.environment.clear();
     fake.fail_every("GetWindowsDirectoryW", errors::access_denied);
     error_code ec;
