@@ -23,6 +23,12 @@ bool is_dot_or_dot_dot(std::wstring const& s) noexcept {
 
 } // namespace
 
+// Defined here as well, so that the library exports them: a program that
+// takes their address or binds a reference to one links against these.
+constexpr path::value_type path::separator;
+constexpr path::value_type path::preferred_separator;
+constexpr path::value_type path::dot;
+
 path& path::operator/=(path const& p) {
     if (p.empty())
         return *this;

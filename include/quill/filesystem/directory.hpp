@@ -336,6 +336,9 @@ public:
         bool const a_end = a.at_end();
         return a_end == b.at_end() && (a_end || a.m_imp.get() == b.m_imp.get());
     }
+    friend bool operator!=(directory_iterator const& a, directory_iterator const& b) noexcept {
+        return !(a == b);
+    }
 
 private:
     friend struct detail::iterator_access;
@@ -426,6 +429,10 @@ public:
                            recursive_directory_iterator const& b) noexcept {
         bool const a_end = a.at_end();
         return a_end == b.at_end() && (a_end || a.m_imp.get() == b.m_imp.get());
+    }
+    friend bool operator!=(recursive_directory_iterator const& a,
+                           recursive_directory_iterator const& b) noexcept {
+        return !(a == b);
     }
 
 private:

@@ -250,6 +250,7 @@ public:
     friend bool operator==(iterator const& a, iterator const& b) noexcept {
         return a.m_path_ptr == b.m_path_ptr && a.m_pos == b.m_pos;
     }
+    friend bool operator!=(iterator const& a, iterator const& b) noexcept { return !(a == b); }
 
 private:
     friend class path;
