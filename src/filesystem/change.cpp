@@ -80,6 +80,23 @@ void permissions(path const& p, perms prms, system::error_code* ec) {
     clear_or_report(os().set_file_attributes(p.c_str(), attributes), ec, message, p);
 }
 
+void permissions(path const& p, perms prms, perm_options opts, system::error_code* ec) {
+    perm_options const how =
+        opts & (perm_options::replace | perm_options::add | perm_options::remove);
+    if (how != perm_options::replace && how != perm_options::add && how != perm_options::remove) {
+        report(std::errc::invalid_argument, ec, "quill::filesystem::permissions", p);
+        return;
+    }
+    if (ec)
+        ec->clear();
+    perms bits = prms & ~(perms::add_bits | perms::remove_bits);
+    if (how == perm_options::add)
+        bits |= perms::add_bits;
+    else if (how == perm_options::remove)
+        bits |= perms::remove_bits;
+    permissions(p, bits, ec);
+}
+
 void last_write_time(path const& p, std::time_t seconds, system::error_code* ec) {
     char const* const message = "quill::filesystem::last_write_time";
     if (refuse_nul(ec, message, p))

@@ -109,6 +109,13 @@ path& path::replace_extension(path const& new_extension) {
     return *this;
 }
 
+path& path::replace_filename(path const& replacement) {
+    // A root alone ("/", "c:", "c:/", "//h") has no file name to replace.
+    if (has_relative_path())
+        remove_filename();
+    return *this /= replacement;
+}
+
 std::size_t path::m_parent_path_end() const {
     std::size_t const size = m_pathname.size();
     std::size_t end = find_filename_start(m_pathname, size);

@@ -224,6 +224,26 @@ path relative(path const& p, path const& base, system::error_code* ec) {
     return wc_p.lexically_relative(wc_base);
 }
 
+path proximate(path const& p, path const& base, system::error_code* ec) {
+    char const* const message = "quill::filesystem::proximate";
+    if (refuse_nul(ec, message, base) || refuse_nul(ec, message, p))
+        return path();
+    system::error_code local;
+    path const wc_base = weakly_canonical(base, &local);
+    if (local) {
+        report(local, ec, message, base);
+        return path();
+    }
+    path const wc_p = weakly_canonical(p, &local);
+    if (local) {
+        report(local, ec, message, p);
+        return path();
+    }
+    if (ec)
+        ec->clear();
+    return wc_p.lexically_proximate(wc_base);
+}
+
 path system_complete(path const& p, system::error_code* ec) {
     char const* const message = "quill::filesystem::system_complete";
     if (refuse_nul(ec, message, p))

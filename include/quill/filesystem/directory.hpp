@@ -153,7 +153,31 @@ public:
     bool is_other(error_code& ec) const noexcept {
         return filesystem::is_other(detail::status_for_predicate(get_status(&ec), ec));
     }
+    bool is_block_file() const { return filesystem::is_block_file(get_status()); }
+    bool is_block_file(error_code& ec) const noexcept {
+        return filesystem::is_block_file(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool is_character_file() const { return filesystem::is_character_file(get_status()); }
+    bool is_character_file(error_code& ec) const noexcept {
+        return filesystem::is_character_file(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool is_fifo() const { return filesystem::is_fifo(get_status()); }
+    bool is_fifo(error_code& ec) const noexcept {
+        return filesystem::is_fifo(detail::status_for_predicate(get_status(&ec), ec));
+    }
+    bool is_socket() const { return filesystem::is_socket(get_status()); }
+    bool is_socket(error_code& ec) const noexcept {
+        return filesystem::is_socket(detail::status_for_predicate(get_status(&ec), ec));
+    }
     bool status_known() const { return filesystem::status_known(get_status()); }
+
+    // The number of hard links to the entry's file (asked of the system).
+    std::uintmax_t hard_link_count() const {
+        return detail::hard_link_count(m_entry_path, nullptr);
+    }
+    std::uintmax_t hard_link_count(error_code& ec) const noexcept {
+        return detail::hard_link_count(m_entry_path, &ec);
+    }
 
     // Ordered as the paths.
     friend bool operator==(directory_entry const& a, directory_entry const& b) {

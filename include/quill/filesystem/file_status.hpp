@@ -72,6 +72,13 @@ enum class perms : std::uint32_t {
 
 QUILL_FILESYSTEM_BITMASK_OPERATORS(perms)
 
+// How permissions() combines the bits it is given with the file's: replace
+// them, add them or remove them (exactly one of the three); nofollow acts on
+// a link itself, which is what this platform always does.
+enum class perm_options : std::uint32_t { replace = 0x1, add = 0x2, remove = 0x4, nofollow = 0x8 };
+
+QUILL_FILESYSTEM_BITMASK_OPERATORS(perm_options)
+
 // The type and permissions of a file.
 class file_status {
 public:
@@ -115,6 +122,20 @@ constexpr bool is_directory(file_status s) noexcept {
 }
 constexpr bool is_symlink(file_status s) noexcept {
     return s.type() == file_type::symlink;
+}
+// Block and character devices, pipes and sockets: types this platform never
+// reports, so false for every status it gives.
+constexpr bool is_block_file(file_status s) noexcept {
+    return s.type() == file_type::block;
+}
+constexpr bool is_character_file(file_status s) noexcept {
+    return s.type() == file_type::character;
+}
+constexpr bool is_fifo(file_status s) noexcept {
+    return s.type() == file_type::fifo;
+}
+constexpr bool is_socket(file_status s) noexcept {
+    return s.type() == file_type::socket;
 }
 constexpr bool is_other(file_status s) noexcept {
     return exists(s) && !is_regular_file(s) && !is_directory(s) && !is_symlink(s);

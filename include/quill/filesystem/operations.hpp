@@ -82,6 +82,8 @@ QUILL_FILESYSTEM_DECL std::uintmax_t remove_all(path const& p, error_code* ec);
 QUILL_FILESYSTEM_DECL void rename(path const& from, path const& to, error_code* ec);
 QUILL_FILESYSTEM_DECL void resize_file(path const& p, std::uintmax_t size, error_code* ec);
 QUILL_FILESYSTEM_DECL void permissions(path const& p, perms prms, error_code* ec);
+QUILL_FILESYSTEM_DECL void permissions(path const& p, perms prms, perm_options opts,
+                                       error_code* ec);
 QUILL_FILESYSTEM_DECL void last_write_time(path const& p, std::time_t seconds, error_code* ec);
 QUILL_FILESYSTEM_DECL void current_path(path const& p, error_code* ec);
 
@@ -90,6 +92,7 @@ QUILL_FILESYSTEM_DECL path absolute(path const& p, path const& base, error_code*
 QUILL_FILESYSTEM_DECL path canonical(path const& p, path const& base, error_code* ec);
 QUILL_FILESYSTEM_DECL path weakly_canonical(path const& p, error_code* ec);
 QUILL_FILESYSTEM_DECL path relative(path const& p, path const& base, error_code* ec);
+QUILL_FILESYSTEM_DECL path proximate(path const& p, path const& base, error_code* ec);
 QUILL_FILESYSTEM_DECL path system_complete(path const& p, error_code* ec);
 QUILL_FILESYSTEM_DECL path temp_directory_path(error_code* ec);
 QUILL_FILESYSTEM_DECL path unique_path(path const& model, error_code* ec);
@@ -157,6 +160,32 @@ inline bool is_symlink(path const& p) {
 }
 inline bool is_symlink(path const& p, error_code& ec) noexcept {
     return is_symlink(detail::status_for_predicate(symlink_status(p, ec), ec));
+}
+// Whether `p` names a block or character device, a pipe or a socket: never
+// on this platform, but a missing or unreadable `p` reports as the others do.
+inline bool is_block_file(path const& p) {
+    return is_block_file(status(p));
+}
+inline bool is_block_file(path const& p, error_code& ec) noexcept {
+    return is_block_file(detail::status_for_predicate(status(p, ec), ec));
+}
+inline bool is_character_file(path const& p) {
+    return is_character_file(status(p));
+}
+inline bool is_character_file(path const& p, error_code& ec) noexcept {
+    return is_character_file(detail::status_for_predicate(status(p, ec), ec));
+}
+inline bool is_fifo(path const& p) {
+    return is_fifo(status(p));
+}
+inline bool is_fifo(path const& p, error_code& ec) noexcept {
+    return is_fifo(detail::status_for_predicate(status(p, ec), ec));
+}
+inline bool is_socket(path const& p) {
+    return is_socket(status(p));
+}
+inline bool is_socket(path const& p, error_code& ec) noexcept {
+    return is_socket(detail::status_for_predicate(status(p, ec), ec));
 }
 // Whether `p` exists but is neither a directory, a regular file nor a link.
 inline bool is_other(path const& p) {
@@ -371,6 +400,14 @@ inline void permissions(path const& p, perms prms) {
 inline void permissions(path const& p, perms prms, error_code& ec) noexcept {
     detail::permissions(p, prms, &ec);
 }
+// The same with the combination spelt out: perm_options::replace, add or
+// remove (exactly one, else invalid_argument), optionally with nofollow.
+inline void permissions(path const& p, perms prms, perm_options opts) {
+    detail::permissions(p, prms, opts, nullptr);
+}
+inline void permissions(path const& p, perms prms, perm_options opts, error_code& ec) noexcept {
+    detail::permissions(p, prms, opts, &ec);
+}
 // Sets when the file was last written, in seconds since 1970.
 inline void last_write_time(path const& p, std::time_t seconds) {
     detail::last_write_time(p, seconds, nullptr);
@@ -439,6 +476,21 @@ inline path relative(path const& p) {
 inline path relative(path const& p, error_code& ec) {
     path const base = detail::current_path(&ec);
     return ec ? path() : detail::relative(p, base, &ec);
+}
+// relative(p, base), or weakly_canonical(p) when there is no relative path
+// between them (on another drive, say).
+inline path proximate(path const& p, path const& base) {
+    return detail::proximate(p, base, nullptr);
+}
+inline path proximate(path const& p, path const& base, error_code& ec) {
+    return detail::proximate(p, base, &ec);
+}
+inline path proximate(path const& p) {
+    return detail::proximate(p, current_path(), nullptr);
+}
+inline path proximate(path const& p, error_code& ec) {
+    path const base = detail::current_path(&ec);
+    return ec ? path() : detail::proximate(p, base, &ec);
 }
 // `p` completed the way the system does (GetFullPathNameW): relative to
 // the current directory of its drive.

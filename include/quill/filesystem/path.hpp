@@ -7,6 +7,9 @@
 #include <quill/filesystem/path_traits.hpp>
 
 #include <cstddef>
+#include <functional>
+#include <iomanip>
+#include <istream>
 #include <iterator>
 #include <locale>
 #include <ostream>
@@ -29,6 +32,11 @@ struct is_text_iterator<It, std::void_t<typename std::iterator_traits<It>::itera
 };
 template <class It>
 using if_text_iterator = std::enable_if_t<is_text_iterator<It>::value, int>;
+
+// UTF-16 text as UTF-8 or as code points; an unpaired surrogate throws
+// system_error in the codecvt category.
+QUILL_FILESYSTEM_DECL std::string utf16_to_utf8(std::wstring const& text);
+QUILL_FILESYSTEM_DECL std::u32string utf16_to_utf32(std::wstring const& text);
 } // namespace detail
 
 // A path held as native wide text; narrow text is converted through codecvt().
@@ -125,6 +133,18 @@ public:
         m_pathname += c;
         return *this;
     }
+    // Narrow text, converted through the path locale first.
+    path& operator+=(char const* s) { return *this += path(s); }
+    path& operator+=(std::string const& s) { return *this += path(s); }
+    // The same as +=, for anything a path is made of, or a range of text.
+    template <class Source>
+    path& concat(Source const& s) {
+        return *this += path(s);
+    }
+    template <class InputIt, detail::if_text_iterator<InputIt> = 0>
+    path& concat(InputIt first, InputIt last) {
+        return *this += path(first, last);
+    }
 
     // Appending, with a backslash between the two when one is needed.
     path& operator/=(path const& p);
@@ -138,6 +158,9 @@ public:
     path& remove_filename();
     path& remove_trailing_separator();
     path& replace_extension(path const& new_extension = path());
+    // The last element replaced by `replacement`; a root alone stays and
+    // gets it appended ("/" gives "/x").
+    path& replace_filename(path const& replacement);
 
     // The native text, its code units and its emptiness.
     string_type const& native() const noexcept { return m_pathname; }
@@ -153,6 +176,37 @@ public:
     std::string generic_string() const { return generic_path().string(); }
     std::string generic_string(codecvt_type const& cvt) const { return generic_path().string(cvt); }
     string_type generic_wstring() const { return generic_path().m_pathname; }
+    // The text as UTF-8 (std::u8string from C++20 on, std::string before),
+    // UTF-16 and UTF-32, whatever the path locale; the generic forms have
+    // slashes. An unpaired surrogate in the path throws system_error.
+#if defined(__cpp_char8_t) && __cpp_char8_t >= 201811L
+    std::u8string u8string() const {
+        std::string const s = detail::utf16_to_utf8(m_pathname);
+        return std::u8string(s.begin(), s.end());
+    }
+    std::u8string generic_u8string() const {
+        return generic_path().u8string();
+    }
+#else
+    std::string u8string() const {
+        return detail::utf16_to_utf8(m_pathname);
+    }
+    std::string generic_u8string() const {
+        return generic_path().u8string();
+    }
+#endif
+    std::u16string u16string() const {
+        return std::u16string(m_pathname.begin(), m_pathname.end());
+    }
+    std::u16string generic_u16string() const {
+        return generic_path().u16string();
+    }
+    std::u32string u32string() const {
+        return detail::utf16_to_utf32(m_pathname);
+    }
+    std::u32string generic_u32string() const {
+        return generic_path().u32string();
+    }
 
     // Element-wise comparison: negative, zero or positive.
     int compare(path const& p) const;
@@ -171,21 +225,46 @@ public:
     path generic_path() const;
     path lexically_normal() const;
     path lexically_relative(path const& base) const;
+    // lexically_relative(base), or this path when that is empty.
+    path lexically_proximate(path const& base) const {
+        path r = lexically_relative(base);
+        return r.empty() ? *this : r;
+    }
 
     // Whether each component is non-empty.
-    bool has_root_name() const { return !root_name().empty(); }
-    bool has_root_directory() const { return !root_directory().empty(); }
-    bool has_root_path() const { return !root_path().empty(); }
-    bool has_relative_path() const { return !relative_path().empty(); }
-    bool has_parent_path() const { return !parent_path().empty(); }
+    bool has_root_name() const {
+        return !root_name().empty();
+    }
+    bool has_root_directory() const {
+        return !root_directory().empty();
+    }
+    bool has_root_path() const {
+        return !root_path().empty();
+    }
+    bool has_relative_path() const {
+        return !relative_path().empty();
+    }
+    bool has_parent_path() const {
+        return !parent_path().empty();
+    }
     // Every non-empty path has a file name (a trailing separator's is "."):
     // !filename().empty() without building it.
-    bool has_filename() const { return !m_pathname.empty(); }
-    bool has_stem() const { return !stem().empty(); }
-    bool has_extension() const { return !extension().empty(); }
+    bool has_filename() const {
+        return !m_pathname.empty();
+    }
+    bool has_stem() const {
+        return !stem().empty();
+    }
+    bool has_extension() const {
+        return !extension().empty();
+    }
     // Absolute on Windows means a root name and a root directory (c:/x, //host/x).
-    bool is_absolute() const { return has_root_name() && has_root_directory(); }
-    bool is_relative() const { return !is_absolute(); }
+    bool is_absolute() const {
+        return has_root_name() && has_root_directory();
+    }
+    bool is_relative() const {
+        return !is_absolute();
+    }
 
     // The first element, and the position past the last.
     iterator begin() const;
@@ -304,16 +383,47 @@ inline void swap(path& lhs, path& rhs) noexcept {
     lhs.swap(rhs);
 }
 
-// Writes the text unquoted: the narrow form through the path locale, the wide
-// form as it is.
+// A hash that equal paths share: it is taken over the elements, as equality
+// is ("a/b" and "a\\b" hash alike).
+inline std::size_t hash_value(path const& p) noexcept {
+    std::size_t h = 0;
+    try {
+        for (path const& element : p)
+            h = h * 31 + std::hash<std::wstring>()(element.native());
+    } catch (...) {
+        h = p.native().size(); // out of memory: a weaker hash, still consistent
+    }
+    return h;
+}
+
+// Writes the text in double quotes, with quotes and backslashes escaped by
+// a backslash (std::quoted): the narrow form through the path locale, the
+// wide form as it is. operator>> reads that form back (or one word).
 template <class Char, class Traits>
 std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& os, path const& p) {
     if constexpr (std::is_same_v<Char, wchar_t>)
-        return os << p.native();
+        return os << std::quoted(p.native());
     else
-        return os << p.string();
+        return os << std::quoted(p.string());
+}
+template <class Char, class Traits>
+std::basic_istream<Char, Traits>& operator>>(std::basic_istream<Char, Traits>& is, path& p) {
+    std::basic_string<Char, Traits> text;
+    if (is >> std::quoted(text))
+        p = path(text);
+    return is;
 }
 
 } // namespace quill::filesystem
+
+// Paths in unordered containers, by hash_value().
+namespace std {
+template <>
+struct hash<quill::filesystem::path> {
+    std::size_t operator()(quill::filesystem::path const& p) const noexcept {
+        return quill::filesystem::hash_value(p);
+    }
+};
+} // namespace std
 
 #endif

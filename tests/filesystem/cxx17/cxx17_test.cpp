@@ -80,6 +80,12 @@ QUILL_FIXTURE_TEST_CASE(directory_iterators_compare_with_not_equal, tree) {
     QUILL_CHECK(!(fs::recursive_directory_iterator() != fs::recursive_directory_iterator()));
 }
 
+QUILL_AUTO_TEST_CASE(u8string_is_a_std_string_before_cxx20) {
+    std::string const text = fs::path(L"\x00e9").u8string();
+    QUILL_CHECK(text == "\xC3\xA9");
+    QUILL_CHECK(fs::path(L"a\\b").generic_u8string() == "a/b");
+}
+
 QUILL_AUTO_TEST_CASE(path_constants_are_objects_a_program_can_refer_to) {
     std::wstring const text = L"a\\b/c\\d.e";
     QUILL_CHECK_EQUAL(std::count(text.begin(), text.end(), fs::path::preferred_separator), 2);

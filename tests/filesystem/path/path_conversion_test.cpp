@@ -360,7 +360,7 @@ QUILL_AUTO_TEST_CASE(paths_convert_through_the_path_locale) {
         FS_EXPECT(name, "string()", path(r.wide).string(), r.narrow);
         std::ostringstream os;
         os << path(r.wide);
-        FS_EXPECT(name, "operator<<", os.str(), r.narrow);
+        FS_EXPECT(name, "operator<<", os.str(), '"' + r.narrow + '"');
     }
     FS_EXPECT("mixed", "generic_string()", path(L"a\\b/c").generic_string(), std::string("a/b/c"));
     FS_EXPECT("mixed", "generic_wstring()", path(L"a\\b/c").generic_wstring(),
@@ -370,7 +370,7 @@ QUILL_AUTO_TEST_CASE(paths_convert_through_the_path_locale) {
               wide_text);
     std::wostringstream wos;
     wos << path(L"\x00e9/b");
-    FS_EXPECT("wide stream", "operator<<", wos.str(), std::wstring(L"\x00e9/b"));
+    FS_EXPECT("wide stream", "operator<<", wos.str(), std::wstring(L"\"\x00e9/b\""));
 }
 
 QUILL_AUTO_TEST_CASE(dispatch_copies_the_entry_path) {
