@@ -238,7 +238,15 @@ bool copies_entries(copy_options options) noexcept {
 // names grow too long. Each existing directory on the way up from `to` is
 // compared by identity, so links, case and other spellings do not hide it.
 bool lies_within(path const& from, path const& to, system::error_code& local) {
-    path up = weakly_canonical(to, &local);
+    // Absolute first: a relative `to` of which nothing exists yet still lies
+    // below the current directory.
+    path const cur = current_path(&local);
+    if (local)
+        return false;
+    path const absolute_to = absolute(to, cur, &local);
+    if (local)
+        return false;
+    path up = weakly_canonical(absolute_to, &local);
     if (local)
         return false;
     for (;;) {

@@ -142,6 +142,13 @@ QUILL_AUTO_TEST_CASE(copy_into_the_source_through_a_link_is_refused) {
             QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::invalid_argument)));
             QUILL_CHECK(fake.snapshot() == before);
         }
+    // A relative destination of which nothing exists yet, below the source
+    // as the current directory.
+    fake.current_directory = L"c:\\t\\target";
+    error_code ec;
+    fs::copy(L".", L"new\\deeper", copy_options::recursive, ec);
+    QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::invalid_argument)));
+    QUILL_CHECK(fake.snapshot() == before);
     // Files and the options that list nothing are not concerned.
     fs::copy(L"c:\\t\\target", L"c:\\t\\target\\shallow", copy_options::directories_only);
     QUILL_CHECK(fake.exists(L"c:\\t\\target\\shallow"));

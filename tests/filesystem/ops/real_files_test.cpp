@@ -267,6 +267,14 @@ QUILL_AUTO_TEST_CASE(copy_of_a_directory_into_itself_is_refused_before_anything_
                                     int(std::errc::invalid_argument), s / L"src", s / r.to, false);
             QUILL_CHECK_EQUAL(listing_of(s.root), before);
         }
+    // The current directory, into a destination of which nothing exists yet.
+    fs::path const before_cwd = fs::current_path();
+    fs::current_path(s / L"src");
+    error_code ec;
+    fs::copy(L".", L"new/deeper", copy_options::recursive, ec);
+    fs::current_path(before_cwd);
+    QUILL_CHECK_EQUAL(ec, generic_error(int(std::errc::invalid_argument)));
+    QUILL_CHECK_EQUAL(listing_of(s.root), before);
     // A sibling whose name starts alike is no part of the source.
     fs::copy(s / L"src", s / L"src2", copy_options::recursive);
     QUILL_CHECK_EQUAL(listing_of(s / L"src2"), "a sub ");
