@@ -37,6 +37,13 @@ using if_text_iterator = std::enable_if_t<is_text_iterator<It>::value, int>;
 // system_error in the codecvt category.
 QUILL_FILESYSTEM_DECL std::string utf16_to_utf8(std::wstring const& text);
 QUILL_FILESYSTEM_DECL std::u32string utf16_to_utf32(std::wstring const& text);
+
+// What u8string() returns: std::u8string from C++20 on, std::string before.
+#if defined(__cpp_char8_t) && __cpp_char8_t >= 201811L
+using u8_string = std::u8string;
+#else
+using u8_string = std::string;
+#endif
 } // namespace detail
 
 // A path held as native wide text; narrow text is converted through codecvt().
@@ -179,34 +186,17 @@ public:
     // The text as UTF-8 (std::u8string from C++20 on, std::string before),
     // UTF-16 and UTF-32, whatever the path locale; the generic forms have
     // slashes. An unpaired surrogate in the path throws system_error.
-#if defined(__cpp_char8_t) && __cpp_char8_t >= 201811L
-    std::u8string u8string() const {
+    detail::u8_string u8string() const {
         std::string const s = detail::utf16_to_utf8(m_pathname);
-        return std::u8string(s.begin(), s.end());
+        return detail::u8_string(s.begin(), s.end());
     }
-    std::u8string generic_u8string() const {
-        return generic_path().u8string();
-    }
-#else
-    std::string u8string() const {
-        return detail::utf16_to_utf8(m_pathname);
-    }
-    std::string generic_u8string() const {
-        return generic_path().u8string();
-    }
-#endif
+    detail::u8_string generic_u8string() const { return generic_path().u8string(); }
     std::u16string u16string() const {
         return std::u16string(m_pathname.begin(), m_pathname.end());
     }
-    std::u16string generic_u16string() const {
-        return generic_path().u16string();
-    }
-    std::u32string u32string() const {
-        return detail::utf16_to_utf32(m_pathname);
-    }
-    std::u32string generic_u32string() const {
-        return generic_path().u32string();
-    }
+    std::u16string generic_u16string() const { return generic_path().u16string(); }
+    std::u32string u32string() const { return detail::utf16_to_utf32(m_pathname); }
+    std::u32string generic_u32string() const { return generic_path().u32string(); }
 
     // Element-wise comparison: negative, zero or positive.
     int compare(path const& p) const;
@@ -232,39 +222,19 @@ public:
     }
 
     // Whether each component is non-empty.
-    bool has_root_name() const {
-        return !root_name().empty();
-    }
-    bool has_root_directory() const {
-        return !root_directory().empty();
-    }
-    bool has_root_path() const {
-        return !root_path().empty();
-    }
-    bool has_relative_path() const {
-        return !relative_path().empty();
-    }
-    bool has_parent_path() const {
-        return !parent_path().empty();
-    }
+    bool has_root_name() const { return !root_name().empty(); }
+    bool has_root_directory() const { return !root_directory().empty(); }
+    bool has_root_path() const { return !root_path().empty(); }
+    bool has_relative_path() const { return !relative_path().empty(); }
+    bool has_parent_path() const { return !parent_path().empty(); }
     // Every non-empty path has a file name (a trailing separator's is "."):
     // !filename().empty() without building it.
-    bool has_filename() const {
-        return !m_pathname.empty();
-    }
-    bool has_stem() const {
-        return !stem().empty();
-    }
-    bool has_extension() const {
-        return !extension().empty();
-    }
+    bool has_filename() const { return !m_pathname.empty(); }
+    bool has_stem() const { return !stem().empty(); }
+    bool has_extension() const { return !extension().empty(); }
     // Absolute on Windows means a root name and a root directory (c:/x, //host/x).
-    bool is_absolute() const {
-        return has_root_name() && has_root_directory();
-    }
-    bool is_relative() const {
-        return !is_absolute();
-    }
+    bool is_absolute() const { return has_root_name() && has_root_directory(); }
+    bool is_relative() const { return !is_absolute(); }
 
     // The first element, and the position past the last.
     iterator begin() const;
