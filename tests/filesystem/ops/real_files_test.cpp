@@ -543,6 +543,10 @@ QUILL_AUTO_TEST_SUITE(drives)
 // directory is its root. The name on C: that Z:'s current directory would
 // give, C:\tmp\<scratch>\victim.txt, is made too and must survive.
 QUILL_AUTO_TEST_CASE(a_drive_relative_name_names_the_file_of_its_own_drive) {
+    if (!fs::is_directory(L"Z:\\tmp") || !fs::is_directory(L"C:\\")) {
+        QUILL_TEST_MESSAGE("no drives Z: and C: here (Wine has both): nothing to compare");
+        return;
+    }
     fs::path const before = fs::current_path();
     fs::path const here = fs::path(L"Z:\\tmp") / fs::unique_path(L"quill-drive-%%%%-%%%%");
     fs::create_directory(here);
