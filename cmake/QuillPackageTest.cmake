@@ -52,6 +52,18 @@ function(first_module dir)
   file(COPY ${QUILL_SOURCE_DIR}/examples/first_module/ DESTINATION ${dir})
 endfunction()
 
+# junit_cases(<file>): a well-formed JUnit document of the example's four
+# test cases.
+function(junit_cases file)
+  run(xmllint --noout ${file})
+  file(READ ${file} text)
+  string(REGEX MATCHALL "<testcase " cases "${text}")
+  list(LENGTH cases count)
+  if(NOT count EQUAL 4)
+    message(FATAL_ERROR "${file}: ${count} test cases, not the example's 4")
+  endif()
+endfunction()
+
 set(prefix ${WORK_DIR}/prefix)
 set(readme ${QUILL_SOURCE_DIR}/README.md)
 if(PACKAGE_TEST STREQUAL "readme_linux")
@@ -65,6 +77,13 @@ if(PACKAGE_TEST STREQUAL "readme_linux")
   recipe("${readme}#first-module" ${WORK_DIR}/readme/first_module
          --replace /opt/quill ${readme_prefix}
          --replace "ctest --test-dir build" "ctest --test-dir build --no-tests=error")
+  # What the README says the module prints.
+  execute_process(COMMAND ${WORK_DIR}/readme/first_module/build/my_tests
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE code)
+  if(NOT code EQUAL 0 OR NOT out MATCHES "Running 4 test cases\\.\\.\\."
+     OR NOT err MATCHES "\\*\\*\\* No errors detected")
+    message(FATAL_ERROR "my_tests: exit code ${code}, not what the README shows:\n${out}${err}")
+  endif()
   first_module(${WORK_DIR}/readme/pkg_config)
   recipe("${readme}#pkg-config" ${WORK_DIR}/readme/pkg_config --replace /opt/quill ${readme_prefix})
 elseif(PACKAGE_TEST STREQUAL "readme_windows")
@@ -88,13 +107,13 @@ elseif(PACKAGE_TEST STREQUAL "ci_recipes")
     first_module(${project})
     recipe(${QUILL_SOURCE_DIR}/examples/ci/${pipeline} ${project} --set QUILL_PREFIX=${prefix}
            --set TEST_MODULE=my_tests --expect junit.xml)
-    run(xmllint --noout ${project}/junit.xml)
+    junit_cases(${project}/junit.xml)
   endforeach()
   set(project ${WORK_DIR}/ci/ctest)
   first_module(${project})
   recipe(${QUILL_SOURCE_DIR}/examples/ci/ctest.sh ${project} --set QUILL_PREFIX=${prefix}
          --expect build/junit.xml)
-  run(xmllint --noout ${project}/build/junit.xml)
+  junit_cases(${project}/build/junit.xml)
   # ctest.cmake says what the example's CMakeLists.txt does.
   file(STRINGS ${QUILL_SOURCE_DIR}/examples/ci/ctest.cmake fragment REGEX "^[^#]")
   file(READ ${QUILL_SOURCE_DIR}/examples/first_module/CMakeLists.txt project_text)
