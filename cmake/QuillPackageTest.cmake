@@ -86,6 +86,24 @@ if(PACKAGE_TEST STREQUAL "readme_linux")
   endif()
   first_module(${WORK_DIR}/readme/pkg_config)
   recipe("${readme}#pkg-config" ${WORK_DIR}/readme/pkg_config --replace /opt/quill ${readme_prefix})
+  # Without the rpath, the README says, the program does not start; with
+  # LD_LIBRARY_PATH it does.
+  set(ENV{PKG_CONFIG_PATH} ${readme_prefix}/lib/pkgconfig)
+  execute_process(COMMAND pkg-config --cflags --libs quill_unit_test_framework
+                  OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  set(program ${WORK_DIR}/readme/pkg_config/without_rpath)
+  run(${CXX_COMPILER} ${WORK_DIR}/readme/pkg_config/my_tests.cpp ${flags} -o ${program})
+  # (Unless the system's folders hold a Quill of their own, from a package.)
+  execute_process(COMMAND ldconfig -p OUTPUT_VARIABLE system_libraries)
+  if(NOT system_libraries MATCHES "libquill_unit_test_framework")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env --unset=LD_LIBRARY_PATH ${program}
+                    ERROR_VARIABLE err RESULT_VARIABLE code)
+    if(NOT code EQUAL 127 OR NOT err MATCHES "error while loading shared libraries")
+      message(FATAL_ERROR "without an rpath: exit code ${code}, ${err}")
+    endif()
+  endif()
+  run(${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${readme_prefix}/lib ${program})
 elseif(PACKAGE_TEST STREQUAL "readme_windows")
   # The toolchain file the package installs when it has one, else the tree's.
   set(toolchain ${prefix}/lib/cmake/Quill/toolchain-mingw64.cmake)
