@@ -49,6 +49,16 @@ public:
     friend bool operator==(error_category const& a, error_category const& b) noexcept {
         return b.m_id != 0 ? a.m_id == b.m_id : &a == &b;
     }
+    friend bool operator!=(error_category const& a, error_category const& b) noexcept {
+        return !(a == b);
+    }
+    // By identifier; categories of identifier 0 come first, ordered by address.
+    friend bool operator<(error_category const& a, error_category const& b) noexcept {
+        if (a.m_id != b.m_id)
+            return a.m_id < b.m_id;
+        return a.m_id == 0 &&
+               reinterpret_cast<std::uintptr_t>(&a) < reinterpret_cast<std::uintptr_t>(&b);
+    }
 
 protected:
     // Categories live for the whole process and are never deleted through
@@ -89,6 +99,14 @@ public:
     // Same value in the same category.
     friend bool operator==(error_condition const& a, error_condition const& b) noexcept {
         return a.m_value == b.m_value && *a.m_category == *b.m_category;
+    }
+    friend bool operator!=(error_condition const& a, error_condition const& b) noexcept {
+        return !(a == b);
+    }
+    // By category, then by value.
+    friend bool operator<(error_condition const& a, error_condition const& b) noexcept {
+        return *a.m_category < *b.m_category ||
+               (*a.m_category == *b.m_category && a.m_value < b.m_value);
     }
 
 private:
@@ -132,14 +150,40 @@ public:
     friend bool operator==(error_code const& a, error_code const& b) noexcept {
         return a.m_value == b.m_value && *a.m_category == *b.m_category;
     }
+    friend bool operator!=(error_code const& a, error_code const& b) noexcept { return !(a == b); }
+    // By category, then by value.
+    friend bool operator<(error_code const& a, error_code const& b) noexcept {
+        return *a.m_category < *b.m_category ||
+               (*a.m_category == *b.m_category && a.m_value < b.m_value);
+    }
+
     // Whether either category holds the code equivalent to the condition.
     friend bool operator==(error_code const& code, error_condition const& condition) noexcept {
         return code.category().equivalent(code.value(), condition) ||
                condition.category().equivalent(code, condition.value());
     }
+    friend bool operator==(error_condition const& condition, error_code const& code) noexcept {
+        return code == condition;
+    }
+    friend bool operator!=(error_code const& code, error_condition const& condition) noexcept {
+        return !(code == condition);
+    }
+    friend bool operator!=(error_condition const& condition, error_code const& code) noexcept {
+        return !(code == condition);
+    }
+
     // Compared with the condition of `std::errc` in generic_category().
     friend bool operator==(error_code const& code, std::errc condition) noexcept {
         return code == error_condition(condition);
+    }
+    friend bool operator==(std::errc condition, error_code const& code) noexcept {
+        return code == error_condition(condition);
+    }
+    friend bool operator!=(error_code const& code, std::errc condition) noexcept {
+        return !(code == condition);
+    }
+    friend bool operator!=(std::errc condition, error_code const& code) noexcept {
+        return !(code == condition);
     }
 
     // Writes "<category name>:<value>".

@@ -142,6 +142,9 @@ public:
             return a.size() < b.size();
         return compare_chars(a.m_begin, b.m_begin, a.size()) < 0;
     }
+    friend constexpr bool operator>(basic_cstring a, basic_cstring b) noexcept { return b < a; }
+    friend constexpr bool operator<=(basic_cstring a, basic_cstring b) noexcept { return !(b < a); }
+    friend constexpr bool operator>=(basic_cstring a, basic_cstring b) noexcept { return !(a < b); }
     template <class Traits>
     friend std::basic_ostream<value_type, Traits>&
     operator<<(std::basic_ostream<value_type, Traits>& os, basic_cstring s) {

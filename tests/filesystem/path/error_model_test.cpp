@@ -242,6 +242,37 @@ QUILL_AUTO_TEST_CASE(generic_values_of_the_windows_runtime) {
 #endif
 }
 
+// != is the negation of == in every form, either way round, and < orders
+// categories, conditions and codes consistently with ==.
+QUILL_AUTO_TEST_CASE(inequality_and_order) {
+    sys::error_code const exists = sys::make_error_code(errc::file_exists);
+    sys::error_code const none;
+    QUILL_CHECK(exists != errc::permission_denied && errc::permission_denied != exists);
+    QUILL_CHECK(!(exists != errc::file_exists) && !(errc::file_exists != exists));
+    QUILL_CHECK(errc::file_exists == exists);
+    sys::error_condition const cond(errc::file_exists);
+    QUILL_CHECK(cond == exists && !(cond != exists) && !(exists != cond));
+    QUILL_CHECK(none != exists && !(exists != exists));
+    QUILL_CHECK(sys::system_category() != sys::generic_category());
+
+    numbered const a, b;
+    odd_values_fail const c, d;
+    sys::error_category const* const categories[] = {
+        &sys::system_category(), &sys::generic_category(), &a, &b, &c, &d};
+    for (auto const* x : categories)
+        for (auto const* y : categories) {
+            bool const equal = *x == *y;
+            QUILL_CHECK_EQUAL(*x != *y, !equal);
+            // Exactly one of <, ==, > holds.
+            QUILL_CHECK_EQUAL(int(*x < *y) + int(equal) + int(*y < *x), 1);
+        }
+    QUILL_CHECK(!(a < b) && !(b < a)); // one identifier: one category
+    sys::error_code const low(1, c), high(2, c);
+    QUILL_CHECK(low < high && !(high < low) && !(low < low));
+    QUILL_CHECK(sys::error_condition(1, c) < sys::error_condition(2, c));
+    QUILL_CHECK((sys::error_code(9, c) < sys::error_code(1, d)) == (c < d));
+}
+
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(message_texts)

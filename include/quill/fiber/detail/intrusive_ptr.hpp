@@ -55,8 +55,20 @@ public:
     friend bool operator==(intrusive_ptr const& a, intrusive_ptr const& b) noexcept {
         return a.p_ == b.p_;
     }
+    friend bool operator!=(intrusive_ptr const& a, intrusive_ptr const& b) noexcept {
+        return a.p_ != b.p_;
+    }
     friend bool operator==(intrusive_ptr const& a, std::nullptr_t) noexcept {
         return a.p_ == nullptr;
+    }
+    friend bool operator==(std::nullptr_t, intrusive_ptr const& a) noexcept {
+        return a.p_ == nullptr;
+    }
+    friend bool operator!=(intrusive_ptr const& a, std::nullptr_t) noexcept {
+        return a.p_ != nullptr;
+    }
+    friend bool operator!=(std::nullptr_t, intrusive_ptr const& a) noexcept {
+        return a.p_ != nullptr;
     }
 
 private:
