@@ -155,6 +155,10 @@ public:
     std::set<global_fixture*> global_fixtures;
     execution_monitor init_monitor;
     runtime_config::stream_holder report_stream{std::cerr};
+    // The copy of the caller's argv that the parser compacts: what is left
+    // after the framework's own arguments, null-terminated, read by the
+    // master suite's argv.
+    std::vector<char*> arguments;
 
 private:
     framework_state() = default;
