@@ -4,8 +4,9 @@
 # shard (the shards' JUnit documents, read by junit2json, add up to the whole
 # run's), that cases stay with what they depend on, that the status file is
 # touched and the premature-exit file gone after each run, that GoogleTest's
-# variables select the same shards, that a shard without cases passes, and
-# that a malformed request is refused.
+# variables select the same shards, that a shard without cases passes,
+# that a malformed request is refused, and that a filter selecting nothing
+# in the whole tree fails every shard.
 #
 #   shard_check.sh READERS -- COMMAND...   (READERS: the readers' node_modules)
 set -u
@@ -76,6 +77,13 @@ code=$?
 [ "$code" != 0 ] || fail "TEST_SHARD_INDEX=3 of 3 is accepted"
 grep -q "Invalid sharding: TEST_SHARD_INDEX=3 is not below TEST_TOTAL_SHARDS=3" refused.out ||
   fail "no clear error for TEST_SHARD_INDEX=3 of 3: $(cat refused.out)"
+
+for ((i = 0; i < total; i++)); do
+  env TEST_TOTAL_SHARDS=$total TEST_SHARD_INDEX=$i "${module[@]}" --run_test=nosuch >nosuch.out 2>&1
+  code=$?
+  [ "$code" = 200 ] && grep -q "no test cases matching filter" nosuch.out ||
+    fail "shard $i with --run_test=nosuch: exit code $code, not a failure naming the filter: $(cat nosuch.out)"
+done
 
 [ "$failed" = 0 ] || exit 1
 echo "all checks passed"
