@@ -100,6 +100,7 @@ public:
         if (!ready) {
             m_state.notify_ascending(
                 [&u, &ready](test_observer& to) { to.test_unit_skipped(u, ready.message()); });
+            note_skipped_for_ctest(u, ready.message());
             return unit_test_monitor_t::run_ok;
         }
 
