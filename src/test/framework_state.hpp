@@ -159,6 +159,9 @@ public:
     // after the framework's own arguments, null-terminated, read by the
     // master suite's argv.
     std::vector<char*> arguments;
+    // The line the module entry reported a set-up error with, for the
+    // documents of a run that never started.
+    std::string setup_failure;
 
 private:
     framework_state() = default;

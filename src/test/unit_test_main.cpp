@@ -1,5 +1,6 @@
 #include <quill/test/unit_test_main.hpp>
 
+#include "test/framework_state.hpp"
 #include "test/listing_visitors.hpp"
 
 #include <quill/test/detail/log_enums.hpp>
@@ -70,6 +71,7 @@ bool result_code_wanted() {
 
 void report_error(char const* head, char const* text) {
     results_reporter::get_stream() << head << text << std::endl;
+    framework::impl::framework_state::instance().setup_failure = std::string(head) + text;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <quill/test/results_collector.hpp>
 #include <quill/test/tree/traverse.hpp>
 
+#include "test/framework_state.hpp"
 #include "test/output/xml_text.hpp"
 
 #include <algorithm>
@@ -313,9 +314,21 @@ std::string junit_log_formatter::get_default_stream_description() const {
 void junit_log_formatter::log_finish(std::ostream& os) {
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << std::endl;
     if (m_unit_logs.empty()) {
-        os << "<testsuites errors=\"1\">"
-              "<testsuite errors=\"1\" name=\"quill-test-framework\">"
+        // No unit started: one erroneous case says why, so that no reader
+        // counts the document as a pass.
+        std::string const& why = framework::impl::framework_state::instance().setup_failure;
+        os << "<testsuites tests=\"1\" skipped=\"0\" errors=\"1\" failures=\"0\">"
+              "<testsuite tests=\"1\" skipped=\"0\" errors=\"1\" failures=\"0\" "
+              "name=\"quill-test-framework\">"
               "<testcase assertions=\"1\" name=\"test-setup\">"
+              "<error message=\"Incorrect setup: no test case executed\" type=\"setup error\">";
+        if (!why.empty()) {
+            xml::cdata_writer cdata;
+            os << "<![CDATA[";
+            cdata.write(os, why);
+            os << "]]>";
+        }
+        os << "</error>"
               "<system-out>Incorrect setup: no test case executed</system-out>"
               "</testcase></testsuite></testsuites>";
         return;
