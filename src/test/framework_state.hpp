@@ -162,6 +162,8 @@ public:
     // The line the module entry reported a set-up error with, for the
     // documents of a run that never started.
     std::string setup_failure;
+    // Failed checks while no test was running (written to standard error).
+    std::uint32_t failures_outside_tests = 0;
 
 private:
     framework_state() = default;

@@ -266,6 +266,9 @@ void results_collector_t::test_unit_start(test_unit const& tu) {
         tr.clear();
     records.set_pending(tu.id, false);
     tr.expected_failures = tu.expected_failures;
+    // The checks that failed before, while no test ran, are the module's.
+    if (tu.parent_id == invalid_unit_id)
+        tr.assertions_failed += framework::impl::framework_state::instance().failures_outside_tests;
 }
 
 void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
