@@ -7,10 +7,10 @@
 #include <quill/test/tree/traverse.hpp>
 
 #include "test/framework_state.hpp"
+#include "test/output/new_file.hpp"
 #include "test/output/xml_text.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <ios>
 #include <ostream>
 #include <string>
@@ -299,16 +299,20 @@ std::string junit_log_formatter::get_default_stream_description() const {
                    std::string_view(" <>:\"/\\|?*").find(c) != std::string_view::npos;
         },
         '_');
-    auto exists = [](std::string const& file) { return std::ifstream(file).is_open(); };
-    std::string const plain = name + ".xml";
-    if (!exists(plain))
-        return plain;
-    for (int i = 0; i < 100; ++i) {
-        std::string numbered = name + '_' + std::to_string(i) + ".xml";
-        if (!exists(numbered))
-            return numbered;
+    // The name is taken by creating the file, so that runs side by side (one
+    // per case under ctest -j) never write to the same file; a file that
+    // exists is never overwritten. When the creation fails for another
+    // reason, the name is given all the same, and opening it says why.
+    std::string candidate = name + ".xml";
+    for (unsigned long i = 0;; ++i) {
+        if (create_new_file(candidate) != new_file::exists)
+            return candidate;
+        // Every name taken up to the last number: the log goes to the
+        // default stream rather than over a file.
+        if (i == 0xFFFFFFFFul)
+            return std::string();
+        candidate = name + '_' + std::to_string(i) + ".xml";
     }
-    return plain;
 }
 
 void junit_log_formatter::log_finish(std::ostream& os) {

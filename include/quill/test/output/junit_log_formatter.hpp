@@ -85,7 +85,8 @@ public:
     // so that it sees every event.
     void set_log_level(log_level new_level) override;
     // The master suite's name made a file name, with ".xml"; a numbered name
-    // when that file exists already.
+    // when that file exists already. The file is created here, so that no
+    // other process takes the same name; an existing file is never chosen.
     std::string get_default_stream_description() const override;
 
 private:
