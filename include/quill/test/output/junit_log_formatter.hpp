@@ -143,6 +143,10 @@ private:
     // them.
     std::ostringstream m_cases;
     std::size_t m_counts[4] = {};
+    // The test cases whose name carries a suffix, so that no two cases share
+    // a classname and a name (see write_testcase); filled on first use.
+    std::map<unit_id, std::string> m_distinct_names;
+    bool m_names_ready = false;
 };
 
 } // namespace output
