@@ -2,10 +2,18 @@
 #                      [WORKING_DIRECTORY <dir>] [PROPERTIES <name> <value>...])
 #
 # Registers every test case of the Quill test module <target> with CTest, one
-# CTest test per case, named by its full path (suite/sub_suite/case, after the
-# prefix) and running the module with --run_test=<path>. The cases are read
-# from the module's --list_content=DOT listing after each build; labels become
-# CTest labels, and cases disabled by default are registered as disabled.
+# CTest test per case, named <prefix><path> (the path suite/sub_suite/case)
+# and running the module with --run_test=<path> and the EXTRA_ARGS, in the
+# WORKING_DIRECTORY (default: the current binary directory). The cases are
+# read from the module's --list_content=DOT listing after each build; labels
+# become CTest labels, and cases disabled by default are registered as
+# disabled. PROPERTIES are set on every test; LABELS, ENVIRONMENT and
+# SKIP_REGULAR_EXPRESSION add to what the function sets itself. A case that
+# its precondition or a failed dependency skips is skipped in CTest too (the
+# failed dependency fails its own test only). A case whose name --run_test
+# cannot select on its own fails the build, naming it. Two modules whose
+# tests have the same names (the same suite/case, no TEST_PREFIX to tell
+# them apart) get a warning at each ctest run.
 # (A cache entry: the function is called from other directories than this
 # file was included in, for instance by a project that embeds Quill.)
 set(_QUILL_DISCOVER_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTestsScript.cmake

@@ -12,7 +12,12 @@ namespace {
 
 // Narrow text of a path with its separators as written.
 std::string text(fs::path const& p) {
-    return "\"" + p.string() + "\"";
+    // Appended piece by piece: g++ 12 at -O3 takes "\"" + p.string() for an
+    // overlapping copy (a false -Wrestrict).
+    std::string quoted = "\"";
+    quoted += p.string();
+    quoted += '"';
+    return quoted;
 }
 
 } // namespace

@@ -312,7 +312,15 @@ cstring context_generator::next() const {
 void init(bool (*init_func)(), int argc, char** argv) {
     framework_state& s = framework_state::instance();
 
-    runtime_config::init(argc, argv);
+    // The parser takes out the framework's own arguments; the caller's argv
+    // stays as it was, since a main may read it after the run.
+    if (argv == nullptr || argc < 0)
+        argc = 0;
+    s.arguments.assign(argv, argv + argc);
+    s.arguments.push_back(nullptr);
+    runtime_config::init(argc, s.arguments.data());
+    s.arguments.resize(static_cast<std::size_t>(argc));
+    s.arguments.push_back(nullptr);
     impl::log_setup_started();
     impl::setup_loggers();
 
@@ -344,7 +352,7 @@ void init(bool (*init_func)(), int argc, char** argv) {
 
     master_test_suite_t& master = master_test_suite();
     master.arg_count = argc;
-    master.arg_values = argv;
+    master.arg_values = s.arguments.data();
 
     try {
         s.init_monitor.vexecute([init_func] {

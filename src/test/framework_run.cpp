@@ -100,6 +100,7 @@ public:
         if (!ready) {
             m_state.notify_ascending(
                 [&u, &ready](test_observer& to) { to.test_unit_skipped(u, ready.message()); });
+            note_skipped_for_ctest(u, ready.message());
             return unit_test_monitor_t::run_ok;
         }
 
@@ -292,17 +293,24 @@ void run(unit_id id, bool continue_test) {
         id = master_test_suite().id;
 
     setup_for_execution(get(id, type_any));
+    test_case_counter counter(false);
+    traverse_test_tree(id, counter, false);
     // Once per process: later runs see the tree of the shard.
     static bool shard_selected = false;
     static bool sharded = false;
+    bool const whole_tree = !shard_selected;
     if (!shard_selected) {
         shard_selected = true;
         sharded = select_shard(get(id, type_any));
     }
-
-    test_case_counter counter(false);
-    traverse_test_tree(id, counter, false);
-    if (counter.count == 0 && !sharded) {
+    // Nothing to run in the whole tree fails every shard alike; a shard left
+    // without cases of a tree that has some passes.
+    bool const nothing_to_run = counter.count == 0 && (whole_tree || !sharded);
+    if (sharded && whole_tree) {
+        counter = test_case_counter(false);
+        traverse_test_tree(id, counter, false);
+    }
+    if (nothing_to_run) {
         bool const filtered =
             !runtime_config::get<std::vector<std::string>>(runtime_config::qtrt_run_filters)
                  .empty();

@@ -155,6 +155,15 @@ public:
     std::set<global_fixture*> global_fixtures;
     execution_monitor init_monitor;
     runtime_config::stream_holder report_stream{std::cerr};
+    // The copy of the caller's argv that the parser compacts: what is left
+    // after the framework's own arguments, null-terminated, read by the
+    // master suite's argv.
+    std::vector<char*> arguments;
+    // The line the module entry reported a set-up error with, for the
+    // documents of a run that never started.
+    std::string setup_failure;
+    // Failed checks while no test was running (written to standard error).
+    std::uint32_t failures_outside_tests = 0;
 
 private:
     framework_state() = default;

@@ -143,7 +143,7 @@ public:
     void visit(test_case const& tc) override {
         store().set_pending(tc.id, false);
         test_results const& tr = store()[tc.id];
-        m_allowance += tr.expected_failures;
+        add_allowance_and_excess(tr);
         m_tr += tr;
         if (tr.skipped()) {
             if (tr.timed_out())
@@ -176,7 +176,7 @@ public:
             store().set_pending(ts.id, false);
         }
         test_results const& tr = store()[ts.id];
-        m_allowance += tr.expected_failures;
+        add_allowance_and_excess(tr);
         m_tr += tr;
         ++m_tr.test_suites;
         if (tr.timed_out())
@@ -186,16 +186,31 @@ public:
 
     // The allowance of the units below that ran.
     std::uint32_t allowance() const noexcept { return m_allowance; }
+    // Their failures that no allowance of theirs covers.
+    std::uint32_t excess() const noexcept { return m_excess; }
 
 private:
+    void add_allowance_and_excess(test_results const& tr) noexcept {
+        m_allowance += tr.expected_failures;
+        if (tr.assertions_failed > tr.expected_failures)
+            m_excess += tr.assertions_failed - tr.expected_failures;
+    }
+
     test_results& m_tr;
     test_unit const& m_ts;
     std::uint32_t m_allowance = 0;
+    std::uint32_t m_excess = 0;
 };
 
 // A suite's allowance is its own declared part and what its children that
-// ran bring: a unit that never runs cannot absorb a failure elsewhere.
+// ran bring: a unit that never runs cannot absorb a failure elsewhere. And
+// an allowance covers the unit that declares it and its subtree only: the
+// failures of a child beyond the child's allowance, and the suite's own
+// (in its fixtures), are covered by the suite's own part alone, never by a
+// sibling's. When some are left over, the suite's allowance is what was
+// covered, so that its record fails by its assertions.
 void summarize_suite(test_unit const& ts) {
+    std::uint32_t const own_failed = store()[ts.id].assertions_failed;
     test_results& tr = store()[ts.id];
     results_collect_helper collector(tr, ts);
     traverse_test_tree(ts.id, collector, true);
@@ -204,7 +219,11 @@ void summarize_suite(test_unit const& ts) {
         declared_below += framework::get(child, type_any).expected_failures;
     std::uint32_t const own =
         ts.expected_failures > declared_below ? ts.expected_failures - declared_below : 0;
-    store()[ts.id].expected_failures = own + collector.allowance();
+    std::uint32_t const uncovered = collector.excess() + own_failed;
+    std::uint32_t const excess = uncovered > own ? uncovered - own : 0;
+    test_results& summed = store()[ts.id];
+    summed.expected_failures =
+        excess == 0 ? own + collector.allowance() : summed.assertions_failed - excess;
 }
 
 // Writes a unit's full name only when a logger takes the entry.
@@ -247,6 +266,9 @@ void results_collector_t::test_unit_start(test_unit const& tu) {
         tr.clear();
     records.set_pending(tu.id, false);
     tr.expected_failures = tu.expected_failures;
+    // The checks that failed before, while no test ran, are the module's.
+    if (tu.parent_id == invalid_unit_id)
+        tr.assertions_failed += framework::impl::framework_state::instance().failures_outside_tests;
 }
 
 void results_collector_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <cwchar>
 #include <ios>
+#include <iostream>
 #include <sstream>
 #include <vector>
 
@@ -314,6 +315,21 @@ bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& ass
     framework::impl::framework_state& state = framework::impl::framework_state::instance();
 
     if (!state.in_progress) {
+        // No test is running (a static constructor, before or after
+        // unit_test_main, an observer at the start): no log takes the entry,
+        // so a failure goes to standard error, and one before the end of
+        // the run fails it.
+        if (!ar) {
+            tool_words const words = words_of(tl);
+            std::ostringstream text;
+            text << file_name << '(' << line_num << "): " << (tl == tl_warn ? "warning" : "error")
+                 << " outside a running test: ";
+            stream_sink sink{text};
+            write_assertion(sink, ar, assertion_descr, words.prefix, words.suffix, false, ct, args);
+            std::cerr << text.str() << std::endl;
+            if (tl != tl_warn)
+                ++state.failures_outside_tests;
+        }
         framework::test_aborted();
         return false;
     }

@@ -1,5 +1,6 @@
 #include <quill/test/unit_test_main.hpp>
 
+#include "test/framework_state.hpp"
 #include "test/listing_visitors.hpp"
 
 #include <quill/test/detail/log_enums.hpp>
@@ -18,7 +19,7 @@ namespace quill::unit_test {
 
 namespace {
 
-int list_or_run() {
+int list_or_run(bool& ran) {
     namespace rc = runtime_config;
     if (rc::get<bool>(rc::qtrt_wait_for_debugger)) {
         std::ostream& report = results_reporter::get_stream();
@@ -54,6 +55,7 @@ int list_or_run() {
         return 0;
     }
 
+    ran = true;
     framework::run(invalid_unit_id, true);
     if (!rc::get<bool>(rc::qtrt_result_code))
         return 0;
@@ -70,15 +72,17 @@ bool result_code_wanted() {
 
 void report_error(char const* head, char const* text) {
     results_reporter::get_stream() << head << text << std::endl;
+    framework::impl::framework_state::instance().setup_failure = std::string(head) + text;
 }
 
 } // namespace
 
 int unit_test_main(init_unit_test_func init_func, int argc, char** argv) {
     int result = 0;
+    bool ran = false;
     try {
         framework::init(init_func, argc, argv);
-        result = list_or_run();
+        result = list_or_run(ran);
     } catch (framework::nothing_to_test const& e) {
         result = e.result_code;
     } catch (framework::internal_error const& e) {
@@ -100,10 +104,16 @@ int unit_test_main(init_unit_test_func init_func, int argc, char** argv) {
     } catch (...) {
         std::cerr << "Quill.Test shutdown exception caught" << std::endl;
     }
-    // A log or report that could not be written is not a success.
+    // A log or report that could not be written is not a success, nor is a
+    // run after a check that failed while no test was running (a listing
+    // stays a success).
     if (result == code_success && runtime_config::stream_holder::output_lost() &&
         result_code_wanted())
         result = code_exception_failure;
+    if (result == code_success && ran &&
+        framework::impl::framework_state::instance().failures_outside_tests != 0 &&
+        result_code_wanted())
+        result = code_test_failure;
     return result;
 }
 

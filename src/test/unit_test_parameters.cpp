@@ -7,6 +7,7 @@
 #include <quill/test/detail/log_enums.hpp>
 #include <quill/test/framework.hpp>
 
+#include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <optional>
@@ -369,6 +370,13 @@ void init(int& argc, char** argv) {
         parser.emplace(parameters, end_of_params, negation_prefix);
         argc = parser->parse(argc, argv, store);
         rt::env::fetch_absent(parameters, store);
+        // Bazel hands `bazel test --test_filter=...` over in
+        // TESTBRIDGE_TEST_ONLY: the run filter when no other is given.
+        if (!store.has(qtrt_run_filters)) {
+            char const* const only = std::getenv("TESTBRIDGE_TEST_ONLY");
+            if (only != nullptr && *only != '\0')
+                store.set(qtrt_run_filters, std::vector<std::string>{only});
+        }
         rt::finalize_arguments(parameters, store);
 
         bool const use_color =

@@ -6,14 +6,18 @@
 #include <quill/test/results_collector.hpp>
 #include <quill/test/tree/traverse.hpp>
 
+#include "test/framework_state.hpp"
+#include "test/output/new_file.hpp"
 #include "test/output/xml_text.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <ios>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace quill::unit_test::output {
 
@@ -44,6 +48,65 @@ std::string sanitized_name(std::string name) {
     std::replace(name.begin(), name.end(), '/', '.');
     std::replace(name.begin(), name.end(), ' ', '_');
     return name;
+}
+
+// What a reader identifies a testcase by: the names of the suites between
+// the document's top suite and the unit, joined by '.', and its own name.
+struct junit_identity {
+    std::string class_name;
+    std::string name;
+    bool operator<(junit_identity const& other) const {
+        return class_name != other.class_name ? class_name < other.class_name : name < other.name;
+    }
+};
+
+junit_identity identity_of(test_unit const& tu, unit_id top) {
+    junit_identity identity{std::string(), sanitized_name(tu.name)};
+    for (unit_id id = tu.parent_id; id != invalid_unit_id && id != top;) {
+        test_unit const& ancestor = framework::get(id, type_any);
+        identity.class_name.insert(0, sanitized_name(ancestor.name) + '.');
+        id = ancestor.parent_id;
+    }
+    if (!identity.class_name.empty())
+        identity.class_name.pop_back();
+    return identity;
+}
+
+// The sanitising maps distinct names to one ("x y" and "x_y", a suite
+// "a.b" and the suites a and b): among the cases below `top` that share an
+// identity, the first registered keeps it and each other one gets the
+// first free name of the form "<name>#2", "<name>#3"... Every registered
+// case counts, also those a shard or a filter leaves out of the run, so
+// that the documents of the parts of a run name a case alike.
+std::map<unit_id, std::string> distinct_case_names(test_unit const& top) {
+    framework::impl::framework_state const& s = framework::impl::framework_state::instance();
+    std::vector<std::pair<unit_id, junit_identity>> cases;
+    for (unit_id id = first_case_id; id < s.next_case_id; ++id) {
+        test_unit const* tu = s.registry.find(id);
+        if (tu == nullptr)
+            continue;
+        unit_id up = tu->parent_id;
+        while (up != invalid_unit_id && up != top.id)
+            up = framework::get(up, type_any).parent_id;
+        if (up == top.id)
+            cases.emplace_back(id, identity_of(*tu, top.id));
+    }
+    std::map<junit_identity, unit_id> taken;
+    for (auto const& [id, identity] : cases)
+        taken.emplace(identity, id);
+    std::map<unit_id, std::string> renamed;
+    for (auto const& [id, identity] : cases) {
+        if (taken.find(identity)->second == id)
+            continue;
+        junit_identity free = identity;
+        for (unsigned long n = 2;; ++n) {
+            free.name = identity.name + '#' + std::to_string(n);
+            if (taken.emplace(free, id).second)
+                break;
+        }
+        renamed.emplace(id, free.name);
+    }
+    return renamed;
 }
 
 std::string full_name_on_one_line(test_unit const& tu) {
@@ -298,24 +361,40 @@ std::string junit_log_formatter::get_default_stream_description() const {
                    std::string_view(" <>:\"/\\|?*").find(c) != std::string_view::npos;
         },
         '_');
-    auto exists = [](std::string const& file) { return std::ifstream(file).is_open(); };
-    std::string const plain = name + ".xml";
-    if (!exists(plain))
-        return plain;
-    for (int i = 0; i < 100; ++i) {
-        std::string numbered = name + '_' + std::to_string(i) + ".xml";
-        if (!exists(numbered))
-            return numbered;
+    // The name is taken by creating the file, so that runs side by side (one
+    // per case under ctest -j) never write to the same file; a file that
+    // exists is never overwritten. When the creation fails for another
+    // reason, the name is given all the same, and opening it says why.
+    std::string candidate = name + ".xml";
+    for (unsigned long i = 0;; ++i) {
+        if (create_new_file(candidate) != new_file::exists)
+            return candidate;
+        // Every name taken up to the last number: the log goes to the
+        // default stream rather than over a file.
+        if (i == 0xFFFFFFFFul)
+            return std::string();
+        candidate = name + '_' + std::to_string(i) + ".xml";
     }
-    return plain;
 }
 
 void junit_log_formatter::log_finish(std::ostream& os) {
     os << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << std::endl;
     if (m_unit_logs.empty()) {
-        os << "<testsuites errors=\"1\">"
-              "<testsuite errors=\"1\" name=\"quill-test-framework\">"
+        // No unit started: one erroneous case says why, so that no reader
+        // counts the document as a pass.
+        std::string const& why = framework::impl::framework_state::instance().setup_failure;
+        os << "<testsuites tests=\"1\" skipped=\"0\" errors=\"1\" failures=\"0\">"
+              "<testsuite tests=\"1\" skipped=\"0\" errors=\"1\" failures=\"0\" "
+              "name=\"quill-test-framework\">"
               "<testcase assertions=\"1\" name=\"test-setup\">"
+              "<error message=\"Incorrect setup: no test case executed\" type=\"setup error\">";
+        if (!why.empty()) {
+            xml::cdata_writer cdata;
+            os << "<![CDATA[";
+            cdata.write(os, why);
+            os << "]]>";
+        }
+        os << "</error>"
               "<system-out>Incorrect setup: no test case executed</system-out>"
               "</testcase></testsuite></testsuites>";
         return;
@@ -436,16 +515,20 @@ void junit_result_helper::write_testcase(test_unit const& tu, junit_log_helper c
     if (&tu == &m_ts) {
         name = "quill_test";
     } else {
-        name = sanitized_name(tu.name);
-        if (tu.type == type_suite)
+        junit_identity const identity = identity_of(tu, m_ts.id);
+        name = identity.name;
+        class_name = identity.class_name;
+        if (tu.type == type_suite) {
             name += r.timed_out() ? "-timed-execution" : "-setup-teardown";
-        for (unit_id id = tu.parent_id; id != invalid_unit_id && id != m_ts.id;) {
-            test_unit const& ancestor = framework::get(id, type_any);
-            class_name.insert(0, sanitized_name(ancestor.name) + '.');
-            id = ancestor.parent_id;
+        } else {
+            if (!m_names_ready) {
+                m_distinct_names = distinct_case_names(m_ts);
+                m_names_ready = true;
+            }
+            auto const renamed = m_distinct_names.find(tu.id);
+            if (renamed != m_distinct_names.end())
+                name = renamed->second;
         }
-        if (!class_name.empty())
-            class_name.pop_back();
     }
 
     std::ostream& os = m_cases;

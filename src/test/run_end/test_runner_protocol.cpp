@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -101,6 +103,22 @@ bool select_shard(test_unit& root) {
     if (!enabled)
         root.current_state = state_enabled;
     return true;
+}
+
+void note_skipped_for_ctest(test_unit const& tu, cstring reason) {
+    char const* const wanted = variable("QUILL_CTEST_CASE");
+    if (wanted == nullptr)
+        return;
+    std::string_view const target(wanted);
+    bool const master = tu.parent_id == invalid_unit_id;
+    std::string const path = master ? std::string() : tu.full_name();
+    bool const covers =
+        master || target == path ||
+        (target.size() > path.size() && target.starts_with(path) && target[path.size()] == '/');
+    if (!covers)
+        return;
+    std::cout << "Skipped by Quill.Test: test " << tu.type_name << " \""
+              << (master ? tu.name : path) << "\" is skipped because " << reason << std::endl;
 }
 
 premature_exit_marker::premature_exit_marker(bool outermost) {

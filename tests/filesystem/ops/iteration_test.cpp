@@ -110,8 +110,13 @@ QUILL_AUTO_TEST_CASE(entries_join_the_listed_directory_and_name_for_every_root) 
             fake.fail_every("none", 0);
             std::string entries;
             fs::directory_iterator it(r.p);
-            for (int n = 0; n < 2 && it != fs::directory_iterator(); ++n, ++it)
-                entries += (n ? " " : "") + narrow(it->path());
+            // The separator on its own: g++ 12 at -O3 takes " " + std::string
+            // for an overlapping copy (a false -Wrestrict).
+            for (int n = 0; n < 2 && it != fs::directory_iterator(); ++n, ++it) {
+                if (n != 0)
+                    entries += ' ';
+                entries += narrow(it->path());
+            }
             QUILL_CHECK_EQUAL(entries, r.entries);
             // The listing fails past its first entry (".").
             fake.fail_every("FindNextFileW", errors::disk_full);

@@ -1,13 +1,16 @@
 // A module with its own main and a tree built by its initialisation function:
 // the master suite keeps its default name. After the "--" marker, "fail_init"
-// makes the initialisation fail and "throw_logic" makes it throw.
+// makes the initialisation fail and "throw_logic" makes it throw. Whatever
+// the run, main's own argv is as it was before (exit code 3 otherwise).
 #include <quill/test/framework.hpp>
 #include <quill/test/tree/auto_registration.hpp>
 #include <quill/test/tree/test_unit.hpp>
 #include <quill/test/unit_test_main.hpp>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace ut = quill::unit_test;
 
@@ -35,5 +38,14 @@ bool init_module() {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    return ut::unit_test_main(&init_module, argc, argv);
+    std::vector<char*> const pointers(argv, argv + argc + 1);
+    std::vector<std::string> const texts(argv, argv + argc);
+    int const result = ut::unit_test_main(&init_module, argc, argv);
+    for (int i = 0; i < argc; ++i) {
+        if (argv[i] != pointers[i] || argv[i] == nullptr || texts[i] != argv[i]) {
+            std::fprintf(stderr, "argv[%d] changed\n", i);
+            return 3;
+        }
+    }
+    return argv[argc] == nullptr ? result : 3;
 }

@@ -34,20 +34,28 @@ enum plain { zero, one };
 
 namespace {
 
-// The rows of a dataset of one column, as text.
+// The rows of a dataset of one column, as text. (The separator is appended
+// on its own: g++ 12 at -O3 takes "" + std::string for an overlapping copy,
+// a false -Wrestrict.)
 template <class D>
 std::string column(D const& d) {
     std::string text;
-    for (auto const& row : d.rows())
-        text += (text.empty() ? "" : " ") + printed(std::get<0>(row));
+    for (auto const& row : d.rows()) {
+        if (!text.empty())
+            text += ' ';
+        text += printed(std::get<0>(row));
+    }
     return text;
 }
 
 template <class T>
 std::string joined(std::vector<T> const& names) {
     std::string text;
-    for (auto const& n : names)
-        text += (text.empty() ? "" : "|") + n;
+    for (auto const& n : names) {
+        if (!text.empty())
+            text += '|';
+        text += n;
+    }
     return text;
 }
 

@@ -4,8 +4,10 @@
 # shard (the shards' JUnit documents, read by junit2json, add up to the whole
 # run's), that cases stay with what they depend on, that the status file is
 # touched and the premature-exit file gone after each run, that GoogleTest's
-# variables select the same shards, that a shard without cases passes, and
-# that a malformed request is refused.
+# variables select the same shards, that a shard without cases passes,
+# that a malformed request is refused, that a filter selecting nothing in
+# the whole tree fails every shard, and that Bazel's --test_filter
+# (TESTBRIDGE_TEST_ONLY) is the run filter when no other is given.
 #
 #   shard_check.sh READERS -- COMMAND...   (READERS: the readers' node_modules)
 set -u
@@ -76,6 +78,26 @@ code=$?
 [ "$code" != 0 ] || fail "TEST_SHARD_INDEX=3 of 3 is accepted"
 grep -q "Invalid sharding: TEST_SHARD_INDEX=3 is not below TEST_TOTAL_SHARDS=3" refused.out ||
   fail "no clear error for TEST_SHARD_INDEX=3 of 3: $(cat refused.out)"
+
+for ((i = 0; i < total; i++)); do
+  for how in "--run_test=nosuch" "TESTBRIDGE_TEST_ONLY=nosuch"; do
+    case $how in
+      --*) env TEST_TOTAL_SHARDS=$total TEST_SHARD_INDEX=$i "${module[@]}" "$how" >nosuch.out 2>&1 ;;
+      *) env TEST_TOTAL_SHARDS=$total TEST_SHARD_INDEX=$i "$how" "${module[@]}" >nosuch.out 2>&1 ;;
+    esac
+    code=$?
+    [ "$code" = 200 ] && grep -q "no test cases matching filter" nosuch.out ||
+      fail "shard $i with $how: exit code $code, not a failure naming the filter: $(cat nosuch.out)"
+  done
+done
+
+bridge=$(run bridge TESTBRIDGE_TEST_ONLY=chain | grep ' passed$' | sort)
+[ "$bridge" = $'chain::c1 passed\nchain::c2 passed' ] ||
+  fail "TESTBRIDGE_TEST_ONLY=chain runs other cases: $bridge"
+bridge=$(run bridge_env TESTBRIDGE_TEST_ONLY=chain QUILL_TEST_RUN_FILTERS=elsewhere/e1 |
+  grep ' passed$')
+[ "$bridge" = "elsewhere::e1 passed" ] ||
+  fail "TESTBRIDGE_TEST_ONLY wins over QUILL_TEST_RUN_FILTERS: $bridge"
 
 [ "$failed" = 0 ] || exit 1
 echo "all checks passed"

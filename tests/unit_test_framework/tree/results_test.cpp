@@ -5,6 +5,7 @@
 #include <quill/test/detail/log_enums.hpp>
 #include <quill/test/unit_test_log.hpp>
 
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -143,6 +144,55 @@ MINITEST_CASE(expected_failures_decide_between_200_and_201) {
         finalize_and_run();
         MINITEST_CHECK_EQUAL(env.results(master()).result_code(), rw.master_code);
         MINITEST_CHECK_EQUAL(env.results(c).passed(), rw.case_passed);
+    }
+}
+
+// An allowance covers the unit that declares it and its subtree: a failure
+// beyond every allowance above it fails the run (201), however much of an
+// allowance elsewhere is left; failed cases within theirs give 200.
+MINITEST_CASE(an_allowance_covers_its_own_subtree_only) {
+    struct row {
+        char const* tree;
+        void (*build)();
+        int master_code;
+    };
+    row const rows[] = {
+        {"a sibling's allowance",
+         [] {
+             tcase(master(), "fails", [] { fail(); });
+             decorate(tcase(master(), "allowed", [] { pass(); }), ut::expected_failures(1));
+         },
+         201},
+        {"a suite's allowance",
+         [] {
+             ut::test_suite& s = suite(master(), "s");
+             decorate(s, ut::expected_failures(1));
+             tcase(s, "fails", [] { fail(); });
+         },
+         200},
+        {"a sibling suite's allowance",
+         [] {
+             ut::test_suite& s1 = suite(master(), "s1");
+             decorate(tcase(s1, "allowed", [] { fail(); }), ut::expected_failures(2));
+             ut::test_suite& s2 = suite(master(), "s2");
+             tcase(s2, "fails", [] { fail(); });
+         },
+         201},
+        {"the master suite's allowance",
+         [] {
+             decorate(master(), ut::expected_failures(1));
+             tcase(master(), "fails", [] { fail(); });
+             decorate(tcase(master(), "allowed", [] { fail(); }), ut::expected_failures(1));
+         },
+         200},
+    };
+    for (row const& rw : rows) {
+        environment env;
+        rw.build();
+        finalize_and_run();
+        MINITEST_CHECK_EQUAL(env.results(master()).result_code(), rw.master_code);
+        if (env.results(master()).result_code() != rw.master_code)
+            std::cout << "  with " << rw.tree << '\n';
     }
 }
 

@@ -17,9 +17,13 @@ QUILL_AUTO_TEST_CASE(no_unit_started) {
     junit.log_start(out, 0);
     junit.log_finish(out);
     QUILL_TEST(out.is_equal("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<testsuites errors=\"1\">"
-                            "<testsuite errors=\"1\" name=\"quill-test-framework\">"
+                            "<testsuites tests=\"1\" skipped=\"0\" errors=\"1\" "
+                            "failures=\"0\">"
+                            "<testsuite tests=\"1\" skipped=\"0\" errors=\"1\" "
+                            "failures=\"0\" name=\"quill-test-framework\">"
                             "<testcase assertions=\"1\" name=\"test-setup\">"
+                            "<error message=\"Incorrect setup: no test case executed\" "
+                            "type=\"setup error\"></error>"
                             "<system-out>Incorrect setup: no test case executed</system-out>"
                             "</testcase></testsuite></testsuites>"));
 }

@@ -19,7 +19,9 @@ const complain = (text) => {
 };
 
 // junit2json: the attributes as written, and the elements counted.
-const suite = await junit2json(readFileSync(document, 'utf8'));
+// A testsuites root holding one testsuite is read through that testsuite.
+const root = await junit2json(readFileSync(document, 'utf8'));
+const suite = (root.testsuite ?? [root])[0];
 const cases = suite.testcase ?? [];
 const count = (kind) => cases.filter((c) => c[kind] !== undefined).length;
 const elements = { tests: cases.length, failures: count('failure'), errors: count('error'),

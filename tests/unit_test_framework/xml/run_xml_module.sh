@@ -55,15 +55,17 @@ xpath() {
 }
 
 # What Jenkins, GitLab and Azure DevOps read from a JUnit document.
+# The root testsuite, or the one testsuite of a testsuites root.
+suite='(/testsuite|/testsuites/testsuite)'
 junit_view() {
   local tests failures errors skipped cases skipped_cases passed_cases unnamed
-  tests=$(xpath 'string(/testsuite/@tests)')
-  failures=$(xpath 'string(/testsuite/@failures)')
-  errors=$(xpath 'string(/testsuite/@errors)')
-  skipped=$(xpath 'string(/testsuite/@skipped)')
-  cases=$(xpath 'count(/testsuite/testcase)')
-  skipped_cases=$(xpath 'count(/testsuite/testcase[skipped])')
-  passed_cases=$(xpath 'count(/testsuite/testcase[not(skipped) and not(failure) and not(error)])')
+  tests=$(xpath "string($suite/@tests)")
+  failures=$(xpath "string($suite/@failures)")
+  errors=$(xpath "string($suite/@errors)")
+  skipped=$(xpath "string($suite/@skipped)")
+  cases=$(xpath "count($suite/testcase)")
+  skipped_cases=$(xpath "count($suite/testcase[skipped])")
+  passed_cases=$(xpath "count($suite/testcase[not(skipped) and not(failure) and not(error)])")
   unnamed=$(xpath 'count(//testcase[not(@name) or @name=""])')
   echo "  attributes: tests=$tests failures=$failures errors=$errors skipped=$skipped"
   echo "  testcase elements: $cases, with <skipped/>: $skipped_cases, passing: $passed_cases"
@@ -79,7 +81,7 @@ junit_view() {
   # GitLab keeps only the first case of a class with a given name.
   local i key keys=()
   for ((i = 1; i <= cases; i++)); do
-    key=$(xpath "concat((/testsuite/testcase)[$i]/@classname, ' :: ', (/testsuite/testcase)[$i]/@name)")
+    key=$(xpath "concat(($suite/testcase)[$i]/@classname, ' :: ', ($suite/testcase)[$i]/@name)")
     echo "    $key"
     keys+=("$key")
   done

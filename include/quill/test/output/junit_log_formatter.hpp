@@ -85,7 +85,8 @@ public:
     // so that it sees every event.
     void set_log_level(log_level new_level) override;
     // The master suite's name made a file name, with ".xml"; a numbered name
-    // when that file exists already.
+    // when that file exists already. The file is created here, so that no
+    // other process takes the same name; an existing file is never chosen.
     std::string get_default_stream_description() const override;
 
 private:
@@ -142,6 +143,10 @@ private:
     // them.
     std::ostringstream m_cases;
     std::size_t m_counts[4] = {};
+    // The test cases whose name carries a suffix, so that no two cases share
+    // a classname and a name (see write_testcase); filled on first use.
+    std::map<unit_id, std::string> m_distinct_names;
+    bool m_names_ready = false;
 };
 
 } // namespace output
