@@ -23,6 +23,7 @@ set(headers
   quill/test/tree/fixture_access.hpp
   quill/test/tree/global_fixture.hpp
   quill/test/tree/observer.hpp
+  quill/test/tree/subcase.hpp
   quill/test/tree/test_unit_fwd.hpp
   quill/utils/basic_cstring.hpp
   quill/function.hpp)
