@@ -24,6 +24,7 @@ set(headers
   quill/test/tree/global_fixture.hpp
   quill/test/tree/observer.hpp
   quill/test/tree/subcase.hpp
+  quill/test/tree/typed.hpp
   quill/test/tree/test_unit_fwd.hpp
   quill/utils/basic_cstring.hpp
   quill/function.hpp)

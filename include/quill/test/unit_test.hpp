@@ -12,6 +12,7 @@
 #define QUILL_TEST_UNIT_TEST_HPP
 
 #include <quill/test/test_tools.hpp>
+#include <quill/test/tree/typed.hpp>
 #include <quill/test/unit_test_module.hpp>
 #include <quill/test/unit_test_suite.hpp>
 

@@ -1,7 +1,7 @@
-// Parameterised test cases: one declaration, one test case per row of a data
-// source or per type of a list. The declaration makes a suite named after it;
-// its instances are made at setup finalisation, so registering one costs the
-// same whatever the size of its source.
+// Value-parameterised test cases: one declaration, one test case per row of
+// a data source. The declaration makes a suite named after it; its instances
+// are made at setup finalisation, so registering one costs the same whatever
+// the size of its source.
 //
 //   QUILL_PARAM_TEST_CASE(squares, (int x, int square),
 //                         data::zip(data::range(1, 4), data::values(1, 4, 9))) {
@@ -9,13 +9,9 @@
 //   }
 //       cases squares/0, squares/1, squares/2; a failure shows "x = 2, square = 4"
 //
-//   QUILL_TYPED_TEST_CASE(sizes, T, (int, long, std::string)) { T value{}; ... }
-//       cases sizes/int, sizes/long, sizes/std_string
-//
-// The fixture forms take a fixture class (QUILL_PARAM_FIXTURE_TEST_CASE) or a
-// fixture class template instantiated with the type (QUILL_TYPED_FIXTURE_TEST_CASE;
-// the body reaches the fixture's members through this->). The optional last
-// argument is a decorator expression, applied to every instance.
+// The fixture form takes a fixture class (QUILL_PARAM_FIXTURE_TEST_CASE). The
+// optional last argument is a decorator expression, applied to every
+// instance. Typed test cases are in typed.hpp, included here.
 //
 // Not part of quill/test/unit_test.hpp (this header needs the standard
 // containers and streams): a source declaring such cases includes it.
@@ -28,6 +24,7 @@
 #include <quill/test/tree/data.hpp>
 #include <quill/test/tree/decorator.hpp>
 #include <quill/test/tree/test_unit.hpp>
+#include <quill/test/tree/typed.hpp>
 #include <quill/test/unit_test_suite.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 #include <quill/utils/basic_cstring.hpp>
@@ -46,14 +43,6 @@
 #define QUILL_TEST_STRINGIZE(x) QUILL_TEST_STRINGIZE_IMPL(x)
 
 namespace quill::unit_test::ut_detail {
-
-// Adds a suite of the declaration's name to the current automatic suite and
-// the generator of its instances to that suite; the decorators gathered for
-// the declaration go to every instance.
-struct QUILL_TEST_DECL generated_suite_registrar {
-    generated_suite_registrar(cstring name, cstring file, std::size_t line, generator_ptr gen,
-                              decorator::collector_t& decorators);
-};
 
 // The names in a parameter list as written, "(int a, std::string const& b)":
 // {"a", "b"}.
@@ -203,53 +192,6 @@ generator_ptr make_param_generator(Factory factory, cstring name, cstring parame
                                                           file, line);
 }
 
-// A parenthesised type list, as the parameter list of a function type.
-template <class Signature>
-struct type_list_of;
-template <class... Ts>
-struct type_list_of<void(Ts...)> {};
-
-template <template <class> class C, class... Ts>
-class typed_case_generator final : public test_unit_generator {
-public:
-    typed_case_generator(cstring type_list, cstring file, std::size_t line)
-        : m_type_list(type_list), m_file(file), m_line(line) {}
-
-    test_unit* next() const override {
-        using body_t = void (*)();
-        static constexpr body_t bodies[sizeof...(Ts) + 1] = {&run<Ts>..., nullptr};
-        if (m_next == sizeof...(Ts))
-            return nullptr;
-        if (m_names.empty())
-            m_names = type_case_names(m_type_list, sizeof...(Ts));
-        std::size_t const index = m_next++;
-        test_case* tc = new test_case(m_names[index], m_file, m_line, bodies[index]);
-        attachers[index](*tc);
-        return tc;
-    }
-
-private:
-    static constexpr void (*attachers[sizeof...(Ts) + 1])(test_unit&) = {
-        &attach_case_fixture<C<Ts>>..., nullptr};
-
-    template <class T>
-    static void run() {
-        case_fixture_of<C<T>>::run_body();
-    }
-
-    cstring m_type_list;
-    cstring m_file;
-    std::size_t m_line;
-    mutable std::vector<std::string> m_names;
-    mutable std::size_t m_next = 0;
-};
-
-template <template <class> class C, class... Ts>
-generator_ptr make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
-                                   std::size_t line) {
-    return make_counted<typed_case_generator<C, Ts...>>(type_list, file, line);
-}
-
 } // namespace quill::unit_test::ut_detail
 
 // The declarations take their arguments as one list, so that leaving out the
@@ -296,44 +238,5 @@ generator_ptr make_typed_generator(type_list_of<void(Ts...)>, cstring type_list,
                 __LINE__),                                                                         \
             decorators);                                                                           \
     void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method parameters
-
-// Type-parameterised: the body is a member function of a class template over
-// the type, derived from the fixture template instantiated with it (its
-// members are reached through this->) or from the suite's fixture.
-//   QUILL_TYPED_TEST_CASE(name, T, (types) [, decorators])
-//   QUILL_TYPED_FIXTURE_TEST_CASE(name, fixture_template, T, (types) [, decorators])
-#define QUILL_TYPED_TEST_CASE(...)                                                                 \
-    QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,                       \
-        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
-
-// The same with a fixture class template: (name, fixture_template, T, (types) [, decorators]).
-#define QUILL_TYPED_FIXTURE_TEST_CASE(...)                                                         \
-    QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ),                                                     \
-        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ) < QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ) >,           \
-        QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
-
-// The class template stays in this file: its base may be a fixture of an
-// unnamed namespace.
-#define QUILL_TEST_TYPED_CASE_IMPL_(test_name, base, type_name, types, decorators)                 \
-    namespace {                                                                                    \
-    template <class type_name>                                                                     \
-    struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public base {                            \
-        void test_method();                                                                        \
-    };                                                                                             \
-    }                                                                                              \
-    [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
-        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            QUILL_TEST_STRINGIZE(test_name), __FILE__, __LINE__,                                   \
-            ::quill::unit_test::ut_detail::make_typed_generator<QUILL_TEST_JOIN(quill_test_case_,  \
-                                                                                test_name)>(       \
-                ::quill::unit_test::ut_detail::type_list_of<void types>(),                         \
-                QUILL_TEST_STRINGIZE(types), __FILE__, __LINE__),                                  \
-            decorators);                                                                           \
-    template <class type_name>                                                                     \
-    void QUILL_TEST_JOIN(quill_test_case_, test_name)<type_name>::test_method()
 
 #endif
