@@ -9,9 +9,11 @@
 //   }
 //       cases squares/0, squares/1, squares/2; a failure shows "x = 2, square = 4"
 //
-// The fixture form takes a fixture class (QUILL_PARAM_FIXTURE_TEST_CASE). The
-// optional last argument is a decorator expression, applied to every
-// instance. Typed test cases are in typed.hpp, included here.
+// The fixture form takes a fixture class (QUILL_PARAM_FIXTURE_TEST_CASE); a
+// fixture whose setup() takes the case's parameters (`void setup(int x, int
+// square)`) is set up with the instance's values, so it sees them before the
+// body runs. The optional last argument is a decorator expression, applied
+// to every instance. Typed test cases are in typed.hpp, included here.
 //
 // Not part of quill/test/unit_test.hpp (this header needs the standard
 // containers and streams): a source declaring such cases includes it.
@@ -57,17 +59,6 @@ QUILL_TEST_DECL std::vector<std::string> type_case_names(cstring type_list, std:
 QUILL_TEST_DECL test_case* make_instance(std::size_t index, cstring file, std::size_t line,
                                          function<void()> const& body);
 
-// The case object of C lives in a fixture the run loop sets up and tears
-// down around the body, when C has a fixture (see case_fixture).
-template <class C>
-using case_fixture_of = case_fixture<C, std::conditional_t<std::is_base_of_v<nil_t, C>, nil_t, C>>;
-
-template <class C>
-void attach_case_fixture(test_unit& tu) {
-    if constexpr (!std::is_base_of_v<nil_t, C>)
-        tu.decorators.push_back(make_counted<decorator::fixture_t>(case_fixture_of<C>::instance()));
-}
-
 // "x = 1, name = a": the parameters whose values print.
 template <class... Args>
 class parameter_values final : public lazy_ostream {
@@ -107,14 +98,44 @@ private:
     std::tuple<Args const&...> m_args;
 };
 
-// The body called with the row's values; a row of one pair or tuple is
-// spread over the parameters when the body takes its elements.
+// f called with the row's values, as the body takes them: a row of one pair
+// or tuple is spread over the parameters when the body takes its elements.
+template <class C, class Row, class F>
+void with_row_values(Row const& row, F const& f) {
+    if constexpr (std::tuple_size<Row>::value == 1) {
+        using only = std::decay_t<std::tuple_element_t<0, Row>>;
+        if constexpr (test_tools::tt_detail::is_tuple<only>::value &&
+                      !std::is_invocable_v<decltype(&C::test_method), C&, only const&>)
+            std::apply(f, std::get<0>(row));
+        else
+            std::apply(f, row);
+    } else {
+        std::apply(f, row);
+    }
+}
+
+// The object of a value-parameterised case with a fixture, from its
+// instance's set-up to its teardown.
+template <class C>
+fixture_object<C>& param_fixture_object() {
+    static fixture_object<C> object;
+    return object;
+}
+
+// The body called with the row's values.
 template <class C, class Row>
 void call_with_row(std::vector<std::string> const& names, Row const& row) {
-    auto run = [&names](auto const&... args) {
+    with_row_values<C>(row, [&names](auto const&... args) {
         static_assert(std::is_invocable_v<decltype(&C::test_method), C&, decltype(args)...>,
                       "the rows of the data source do not match the parameters of the test case");
-        auto body = [&] { case_fixture_of<C>::run_with([&](C& c) { c.test_method(args...); }); };
+        auto body = [&] {
+            if constexpr (std::is_base_of_v<nil_t, C>) {
+                C c;
+                c.test_method(args...);
+            } else {
+                param_fixture_object<C>().get().test_method(args...);
+            }
+        };
         using values_text = parameter_values<std::decay_t<decltype(args)>...>;
         if constexpr (values_text::any_printable) {
             values_text const text(names, args...);
@@ -123,18 +144,28 @@ void call_with_row(std::vector<std::string> const& names, Row const& row) {
         } else {
             body();
         }
-    };
-    if constexpr (std::tuple_size<Row>::value == 1) {
-        using only = std::decay_t<std::tuple_element_t<0, Row>>;
-        if constexpr (test_tools::tt_detail::is_tuple<only>::value &&
-                      !std::is_invocable_v<decltype(&C::test_method), C&, only const&>)
-            std::apply(run, std::get<0>(row));
-        else
-            std::apply(run, row);
-    } else {
-        std::apply(run, row);
-    }
+    });
 }
+
+// The fixture of one instance: the case's fixture object, set up with the
+// instance's row, so that a fixture's setup(values...) sees the parameters.
+template <class C, class Rows>
+class row_fixture final : public test_unit_fixture {
+public:
+    row_fixture(std::shared_ptr<Rows const> rows, std::size_t index)
+        : m_rows(std::move(rows)), m_index(index) {}
+
+    void setup() override {
+        with_row_values<C>(m_rows->rows[m_index], [](auto const&... args) {
+            param_fixture_object<C>().setup_with(args...);
+        });
+    }
+    void teardown() override { param_fixture_object<C>().teardown(); }
+
+private:
+    std::shared_ptr<Rows const> m_rows;
+    std::size_t m_index;
+};
 
 template <class C, class Factory>
 class param_case_generator final : public test_unit_generator {
@@ -163,7 +194,9 @@ public:
         test_case* tc = make_instance(index, m_file, m_line, [shared, index] {
             call_with_row<C>(shared->names, shared->rows[index]);
         });
-        attach_case_fixture<C>(*tc);
+        if constexpr (!std::is_base_of_v<nil_t, C>)
+            tc->decorators.push_back(make_counted<decorator::fixture_t>(
+                fixture_ptr(make_counted<row_fixture<C, shared_rows>>(shared, index))));
         return tc;
     }
 

@@ -47,7 +47,7 @@ namespace std _GLIBCXX_VISIBILITY(default) {
     template <typename...>
     class tuple;
     _GLIBCXX_END_NAMESPACE_VERSION
-} // namespace std
+} // namespace )
 #else
 #include <tuple>
 #endif
@@ -137,8 +137,8 @@ template <class T>
 struct declared_types<void(T)> {
     static constexpr bool is_list = true;
     static constexpr bool written = !named_types<T>::is_list;
-    using type = meta::conditional_t<named_types<T>::is_list, typename named_types<T>::type,
-                                     type_list<T>>;
+    using type =
+        meta::conditional_t<named_types<T>::is_list, typename named_types<T>::type, type_list<T>>;
 };
 template <class L>
 struct declared_types<void(named_list, L)> {
@@ -224,21 +224,21 @@ generator_ptr typed_generator(type_list<Ts...>, cstring written_list, cstring fi
                   declaration ": " #types " is not a type list: name a std::tuple<...> or a "      \
                               "quill::unit_test::type_list<...>, or list the types in "            \
                               "parentheses");                                                      \
-    static_assert(::quill::unit_test::ut_detail::declared_distinct_v<QUILL_TEST_TYPES_SIGNATURE_(  \
-                      types)>,                                                                     \
-                  declaration ": the type list " #types " names a type more than once")
+    static_assert(                                                                                 \
+        ::quill::unit_test::ut_detail::declared_distinct_v<QUILL_TEST_TYPES_SIGNATURE_(types)>,    \
+        declaration ": the type list " #types " names a type more than once")
 
 // The suite of a case template's instances for the types.
 #define QUILL_TEST_TYPED_REGISTRAR_(test_name, types, decorators)                                  \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
-        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            QUILL_TEST_STRINGIZE_(test_name), __FILE__, __LINE__,                                  \
-            ::quill::unit_test::ut_detail::typed_generator<QUILL_TEST_JOIN(quill_test_case_,      \
-                                                                            test_name)>(           \
-                typename QUILL_TEST_TYPES_(types)::type(),                                         \
-                QUILL_TEST_TYPES_(types)::written ? QUILL_TEST_STRINGIZE_(types) : "", __FILE__,   \
-                __LINE__),                                                                         \
-            {::quill::unit_test::decorator::collector_t::instance() QUILL_TEST_UNPAREN_ decorators})
+    QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                             \
+        QUILL_TEST_STRINGIZE_(test_name), __FILE__, __LINE__,                                      \
+        ::quill::unit_test::ut_detail::typed_generator<QUILL_TEST_JOIN(quill_test_case_,           \
+                                                                       test_name)>(                \
+            typename QUILL_TEST_TYPES_(types)::type(),                                             \
+            QUILL_TEST_TYPES_(types)::written ? QUILL_TEST_STRINGIZE_(types) : "", __FILE__,       \
+            __LINE__),                                                                             \
+        {::quill::unit_test::decorator::collector_t::instance() QUILL_TEST_UNPAREN_ decorators})
 
 // The class template stays in this file: its base may be a fixture of an
 // unnamed namespace.
@@ -251,7 +251,7 @@ generator_ptr typed_generator(type_list<Ts...>, cstring written_list, cstring fi
     }
 
 #define QUILL_TEST_TYPED_CASE_IMPL_(declaration, test_name, base, type_name, types, decorators)    \
-    QUILL_TEST_TYPES_CHECK_(declaration "(" QUILL_TEST_STRINGIZE_(test_name) ")", types);                                \
+    QUILL_TEST_TYPES_CHECK_(declaration "(" QUILL_TEST_STRINGIZE_(test_name) ")", types);          \
     QUILL_TEST_TYPED_TEMPLATE_(test_name, base, type_name)                                         \
     QUILL_TEST_TYPED_REGISTRAR_(test_name, types, decorators);                                     \
     template <class type_name>                                                                     \
@@ -296,9 +296,8 @@ generator_ptr typed_generator(type_list<Ts...>, cstring written_list, cstring fi
         QUILL_TEST_TYPED_ARG1_(__VA_ARGS__, ), QUILL_TEST_TYPED_ARG2_(__VA_ARGS__, ),              \
         QUILL_TEST_TYPED_DECORATORS_(QUILL_TEST_TYPED_AFTER2_(__VA_ARGS__, )))
 #define QUILL_TEST_TYPED_INSTANTIATE_IMPL_(test_name, types, decorators)                           \
-    QUILL_TEST_TYPES_CHECK_("QUILL_TYPED_TEST_CASE_INSTANTIATE(" QUILL_TEST_STRINGIZE_(            \
-                                test_name) ")",                                                    \
-                            types);                                                                \
+    QUILL_TEST_TYPES_CHECK_(                                                                       \
+        "QUILL_TYPED_TEST_CASE_INSTANTIATE(" QUILL_TEST_STRINGIZE_(test_name) ")", types);         \
     QUILL_TEST_TYPED_REGISTRAR_(test_name, types, decorators);
 
 #endif
