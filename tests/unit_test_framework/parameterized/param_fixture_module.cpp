@@ -73,7 +73,9 @@ QUILL_PARAM_FIXTURE_TEST_CASE(with_subcases, sized_buffer, (int size), data::val
         buffer += "y";
         QUILL_TEST(buffer.size() == static_cast<std::size_t>(size) + 1);
     }
-    QUILL_SUBCASE("as set up") { QUILL_TEST(buffer.size() == static_cast<std::size_t>(size)); }
+    QUILL_SUBCASE("as set up") {
+        QUILL_TEST(buffer.size() == static_cast<std::size_t>(size));
+    }
 }
 
 QUILL_PARAM_FIXTURE_TEST_CASE(refused, refuses_negative, (int n), data::values(1, -1)) {

@@ -42,12 +42,14 @@
 
 // std::tuple by name only: the header of a test source stays small.
 #if defined(__GLIBCXX__)
+// clang-format off
 namespace std _GLIBCXX_VISIBILITY(default) {
-    _GLIBCXX_BEGIN_NAMESPACE_VERSION
-    template <typename...>
-    class tuple;
-    _GLIBCXX_END_NAMESPACE_VERSION
-} // namespace )
+_GLIBCXX_BEGIN_NAMESPACE_VERSION
+template <typename...>
+class tuple;
+_GLIBCXX_END_NAMESPACE_VERSION
+} // namespace std
+// clang-format on
 #else
 #include <tuple>
 #endif
