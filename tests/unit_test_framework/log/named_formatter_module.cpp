@@ -15,9 +15,7 @@ namespace {
 // One line per case and per failed check, in the manner of TAP.
 class tap_formatter : public ut::unit_test_log_formatter {
 public:
-    void log_start(std::ostream& os, unsigned long count) override {
-        os << "1.." << count << '\n';
-    }
+    void log_start(std::ostream& os, unsigned long count) override { os << "1.." << count << '\n'; }
     void log_finish(std::ostream& os) override { os << "# done\n"; }
     void log_build_info(std::ostream&, bool) override {}
     void test_unit_start(std::ostream&, ut::test_unit const&) override {}

@@ -52,7 +52,7 @@ struct log_formatter_registrar {
 // arguments) under the name, a string literal.
 #define QUILL_TEST_REGISTER_LOG_FORMATTER(name, formatter_class)                                   \
     [[maybe_unused]] static ::quill::unit_test::ut_detail::log_formatter_registrar                 \
-    QUILL_TEST_FORMATTER_JOIN_(quill_log_formatter_registrar_, __LINE__)(                          \
-        name, &::quill::unit_test::ut_detail::make_log_formatter<formatter_class>);
+        QUILL_TEST_FORMATTER_JOIN_(quill_log_formatter_registrar_, __LINE__)(                      \
+            name, &::quill::unit_test::ut_detail::make_log_formatter<formatter_class>);
 
 #endif

@@ -25,6 +25,7 @@
 #include <quill/test/tools/detail/print_helper.hpp>
 #include <quill/test/tree/data.hpp>
 #include <quill/test/tree/decorator.hpp>
+#include <quill/test/tree/param_macros.hpp>
 #include <quill/test/tree/test_unit.hpp>
 #include <quill/test/tree/typed.hpp>
 #include <quill/test/unit_test_suite.hpp>
@@ -40,11 +41,13 @@
 #include <utility>
 #include <vector>
 
-// The text of x after macro expansion.
-#define QUILL_TEST_STRINGIZE_IMPL(x) #x
-#define QUILL_TEST_STRINGIZE(x) QUILL_TEST_STRINGIZE_IMPL(x)
-
 namespace quill::unit_test::ut_detail {
+
+// What the declaration macros of param_macros.hpp check first.
+template <>
+struct parameterized_header<void> {
+    static constexpr bool included = true;
+};
 
 // The names in a parameter list as written, "(int a, std::string const& b)":
 // {"a", "b"}.
@@ -226,50 +229,5 @@ generator_ptr make_param_generator(Factory factory, cstring name, cstring parame
 }
 
 } // namespace quill::unit_test::ut_detail
-
-// The declarations take their arguments as one list, so that leaving out the
-// decorators passes no empty variadic argument; the decorators land in a
-// braced list, which takes the trailing comma of an empty last item.
-#define QUILL_TEST_PARAM_ARG1_(a, ...) a
-#define QUILL_TEST_PARAM_ARG2_(a, b, ...) b
-#define QUILL_TEST_PARAM_ARG3_(a, b, c, ...) c
-#define QUILL_TEST_PARAM_ARG4_(a, b, c, d, ...) d
-#define QUILL_TEST_PARAM_AFTER3_(a, b, c, ...) __VA_ARGS__
-#define QUILL_TEST_PARAM_AFTER4_(a, b, c, d, ...) __VA_ARGS__
-#define QUILL_TEST_PARAM_DECORATORS_(rest)                                                         \
-    { ::quill::unit_test::decorator::collector_t::instance() rest }
-
-// Value-parameterised: the body is a member function of a class derived from
-// the fixture, taking the parameters; one instance per row of the source.
-//   QUILL_PARAM_TEST_CASE(name, (parameters), source [, decorators])
-//   QUILL_PARAM_FIXTURE_TEST_CASE(name, fixture, (parameters), source [, decorators])
-#define QUILL_PARAM_TEST_CASE(...)                                                                 \
-    QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,                       \
-        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
-
-// The same with a fixture class: (name, fixture, (parameters), source [, decorators]).
-#define QUILL_PARAM_FIXTURE_TEST_CASE(...)                                                         \
-    QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
-
-// What both value-parameterised forms expand to.
-#define QUILL_TEST_PARAM_CASE_IMPL_(test_name, fixture_class, parameters, source, decorators)      \
-    struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
-        void test_method parameters;                                                               \
-    };                                                                                             \
-    [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
-        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            QUILL_TEST_STRINGIZE(test_name), __FILE__, __LINE__,                                   \
-            ::quill::unit_test::ut_detail::make_param_generator<QUILL_TEST_JOIN(quill_test_case_,  \
-                                                                                test_name)>(       \
-                [] { return ::quill::unit_test::data::make(source); },                             \
-                QUILL_TEST_STRINGIZE(test_name), QUILL_TEST_STRINGIZE(parameters), __FILE__,       \
-                __LINE__),                                                                         \
-            decorators);                                                                           \
-    void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method parameters
 
 #endif
