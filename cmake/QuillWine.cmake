@@ -29,7 +29,8 @@
 #     `set_tests_properties(<test> PROPERTIES FIXTURES_REQUIRED <name>)`. The
 #     fixture's name is in the global property QUILL_WINE_FIXTURE. A ctest run
 #     inside another one's test that shares its prefix uses that run's
-#     server and leaves it up.
+#     server and leaves it up. Called again in the same build tree, it adds
+#     nothing: the first call's fixture serves every test.
 #
 #   quill_mingw_runtime_dlls(<var>)
 #     The MinGW run-time DLLs (C++ library, GCC support, threads) the
@@ -98,6 +99,12 @@ function(quill_wine_server_tests)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "FIXTURE" "")
   if(NOT arg_FIXTURE)
     set(arg_FIXTURE quill_wine)
+  endif()
+  # Once per build tree: a second call (another directory's quill_setup_wine)
+  # shares the first one's server.
+  get_property(existing GLOBAL PROPERTY QUILL_WINE_FIXTURE)
+  if(existing)
+    return()
   endif()
   find_program(QUILL_SH sh REQUIRED)
   # Which run started the server, kept in this build tree.
