@@ -45,7 +45,9 @@ struct log_formatter_registrar {
 } // namespace ut_detail
 } // namespace quill::unit_test
 
+// a and b pasted into one token.
 #define QUILL_TEST_FORMATTER_JOIN_IMPL_(a, b) a##b
+// a and b pasted into one token after macro expansion.
 #define QUILL_TEST_FORMATTER_JOIN_(a, b) QUILL_TEST_FORMATTER_JOIN_IMPL_(a, b)
 
 // Registers formatter_class (a unit_test_log_formatter built with no

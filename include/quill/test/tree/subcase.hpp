@@ -45,7 +45,9 @@ private:
 
 } // namespace quill::unit_test::ut_detail
 
+// a and b pasted into one token.
 #define QUILL_SUBCASE_JOIN_IMPL_(a, b) a##b
+// a and b pasted into one token after macro expansion.
 #define QUILL_SUBCASE_JOIN_(a, b) QUILL_SUBCASE_JOIN_IMPL_(a, b)
 
 // QUILL_SUBCASE("name") { ... }: the name is any text (a string literal, a

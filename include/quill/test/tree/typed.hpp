@@ -252,6 +252,8 @@ generator_ptr typed_generator(type_list<Ts...>, cstring written_list, cstring fi
     };                                                                                             \
     }
 
+// What the typed forms expand to: the checks of the list, the case
+// template, its registration and the head of its body.
 #define QUILL_TEST_TYPED_CASE_IMPL_(declaration, test_name, base, type_name, types, decorators)    \
     QUILL_TEST_TYPES_CHECK_(declaration "(" QUILL_TEST_STRINGIZE_(test_name) ")", types);          \
     QUILL_TEST_TYPED_TEMPLATE_(test_name, base, type_name)                                         \
