@@ -45,4 +45,4 @@ endif()
 # Windows programs built here run under Wine through <build>/wine-run; CTest
 # and the tools use it as the cross-compiling emulator.
 include(QuillWine)
-quill_setup_wine()
+quill_setup_wine(NO_SERVER)

@@ -29,6 +29,12 @@ function(quill_discover_tests target)
   if(NOT emulator AND CMAKE_CROSSCOMPILING_EMULATOR)
     set(emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
   endif()
+  # Under Wine the cases share the run's persistent wineserver (the fixture
+  # of quill_setup_wine), unless the caller names the fixtures they require.
+  get_property(wine_fixture GLOBAL PROPERTY QUILL_WINE_FIXTURE)
+  if(emulator AND wine_fixture AND NOT "FIXTURES_REQUIRED" IN_LIST arg_PROPERTIES)
+    list(APPEND arg_PROPERTIES FIXTURES_REQUIRED ${wine_fixture})
+  endif()
   set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_quill_tests.cmake)
   set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_quill_include.cmake)
   # Lists travel to the script with a separator CMake leaves alone.

@@ -24,11 +24,16 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/QuillConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/QuillConfig.cmake ${PROJECT_BINARY_DIR}/QuillConfigVersion.cmake
   DESTINATION ${QUILL_INSTALL_CMAKEDIR})
-# quill_discover_tests() and quill_setup_wine() for projects that use the package.
+# quill_discover_tests() and quill_setup_wine() for projects that use the
+# package, with the persistent wineserver of the test runs under Wine and the
+# MinGW-w64 toolchain file of the Windows cross build.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTests.cmake
               ${CMAKE_CURRENT_LIST_DIR}/QuillDiscoverTestsScript.cmake
               ${CMAKE_CURRENT_LIST_DIR}/QuillWine.cmake
               ${CMAKE_CURRENT_LIST_DIR}/wine-run.in
+              ${CMAKE_CURRENT_LIST_DIR}/toolchain-mingw64.cmake
+  DESTINATION ${QUILL_INSTALL_CMAKEDIR})
+install(PROGRAMS ${CMAKE_CURRENT_LIST_DIR}/wine-test-server.sh
   DESTINATION ${QUILL_INSTALL_CMAKEDIR})
 
 # The MinGW run-time the DLLs load goes beside them, so that the installed

@@ -24,11 +24,19 @@ endfunction()
 # consumer(<build dir> <cmake option>...): configure, build, ctest. No build
 # type: no optimisation and no debug information, the quickest build of the
 # subproject.
+#
+# A Windows consumer of an installed package builds with the package's own
+# toolchain file (<toolchain>, when given) and runs its cases with the
+# persistent wineserver quill_setup_wine() adds: a discovered case requires
+# its fixture, and the server tests pass.
 function(consumer dir)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "TOOLCHAIN" "")
   file(REMOVE_RECURSE ${dir})
   set(configure ${CMAKE_COMMAND} -S ${CONSUMER_DIR} -B ${dir} -G ${GENERATOR}
-      -DCMAKE_BUILD_TYPE= ${ARGN})
-  if(TOOLCHAIN_FILE)
+      -DCMAKE_BUILD_TYPE= ${arg_UNPARSED_ARGUMENTS})
+  if(arg_TOOLCHAIN)
+    list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${arg_TOOLCHAIN})
+  elseif(TOOLCHAIN_FILE)
     list(APPEND configure -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
   endif()
   if(WINEPREFIX)
@@ -36,7 +44,47 @@ function(consumer dir)
   endif()
   run(${configure})
   run(${CMAKE_COMMAND} --build ${dir})
-  run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure --no-tests=error)
+  if(NOT TOOLCHAIN_FILE)
+    run(${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure --no-tests=error)
+    return()
+  endif()
+  execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dir} --output-on-failure
+                          --no-tests=error
+                  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  message("${out}")
+  if(NOT code EQUAL 0)
+    message(FATAL_ERROR "the consumer's tests failed (${code})")
+  endif()
+  foreach(test quill_wine_prefix quill_wine_server_stop)
+    if(NOT out MATCHES "${test} [.]+ +Passed")
+      message(FATAL_ERROR "the consumer's run has no passing ${test}")
+    endif()
+  endforeach()
+  # One case alone brings the server with it.
+  execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dir} -N OUTPUT_VARIABLE listed)
+  if(NOT listed MATCHES "#([0-9]+): (cxx20[.][^\n]*)")
+    message(FATAL_ERROR "the consumer lists no discovered case:\n${listed}")
+  endif()
+  set(index ${CMAKE_MATCH_1})
+  set(one ${CMAKE_MATCH_2})
+  execute_process(COMMAND ${CMAKE_CTEST_COMMAND} --test-dir ${dir} -I ${index},${index}
+                  RESULT_VARIABLE code OUTPUT_VARIABLE alone ERROR_VARIABLE alone)
+  if(NOT code EQUAL 0 OR NOT alone MATCHES "quill_wine_prefix")
+    message(FATAL_ERROR "the discovered case '${one}' does not require the wineserver:\n${alone}")
+  endif()
+endfunction()
+
+# The toolchain file installed under <root>, for a Windows build.
+function(installed_toolchain var root)
+  set(${var} "" PARENT_SCOPE)
+  if(TOOLCHAIN_FILE)
+    file(GLOB_RECURSE found ${root}/*/cmake/Quill/toolchain-mingw64.cmake)
+    if(NOT found)
+      message(FATAL_ERROR "no toolchain-mingw64.cmake in the package under ${root}")
+    endif()
+    list(POP_FRONT found found)
+    set(${var} ${found} PARENT_SCOPE)
+  endif()
 endfunction()
 
 # recipe(<recipe> <folder> <tools/run-recipe option>...): runs the recipe's
@@ -145,7 +193,8 @@ elseif(PACKAGE_TEST STREQUAL "install")
   file(REMOVE_RECURSE ${prefix})
   run(${CMAKE_COMMAND} --install ${QUILL_BUILD_DIR} --prefix ${prefix})
 elseif(PACKAGE_TEST STREQUAL "find_package")
-  consumer(${WORK_DIR}/find_package -DCMAKE_PREFIX_PATH=${prefix})
+  installed_toolchain(toolchain ${prefix})
+  consumer(${WORK_DIR}/find_package -DCMAKE_PREFIX_PATH=${prefix} TOOLCHAIN ${toolchain})
 elseif(PACKAGE_TEST STREQUAL "add_subdirectory")
   consumer(${WORK_DIR}/add_subdirectory -DQUILL_CONSUMER_ROUTE=add_subdirectory
            -DQUILL_SOURCE_DIR=${QUILL_SOURCE_DIR})
@@ -169,7 +218,8 @@ elseif(PACKAGE_TEST STREQUAL "archives")
       file(GLOB root ${unpacked}/*)
     endif()
     message(STATUS "${name}: consumer against ${root}")
-    consumer(${out}/consumer/${name} -DCMAKE_PREFIX_PATH=${root})
+    installed_toolchain(toolchain ${root})
+    consumer(${out}/consumer/${name} -DCMAKE_PREFIX_PATH=${root} TOOLCHAIN ${toolchain})
     if(NOT TOOLCHAIN_FILE)
       # Without CMake: the compiler's default standard and pkg-config.
       set(ENV{PKG_CONFIG_PATH} ${root}/lib/pkgconfig)

@@ -21,14 +21,8 @@ else()
   set(QUILL_TEST_PLATFORM linux)
 endif()
 
-if(CMAKE_CROSSCOMPILING_EMULATOR)
-  set(_quill_wine_server ${PROJECT_SOURCE_DIR}/cmake/wine-test-server.sh)
-  add_test(NAME wine_prefix
-           COMMAND ${_quill_wine_server} start ${QUILL_WINEPREFIX} ${CMAKE_CROSSCOMPILING_EMULATOR})
-  add_test(NAME wine_server_stop COMMAND ${_quill_wine_server} stop ${QUILL_WINEPREFIX})
-  set_tests_properties(wine_prefix PROPERTIES FIXTURES_SETUP wine TIMEOUT 300)
-  set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine TIMEOUT 60)
-endif()
+# The same tests a consumer's quill_setup_wine() adds (cmake/QuillWine.cmake).
+quill_wine_server_tests(FIXTURE wine)
 
 function(_quill_test_properties name)
   if(CMAKE_CROSSCOMPILING_EMULATOR)

@@ -56,8 +56,10 @@ set(QUILL_DOCS_HEADERS
   test/debug.hpp
   test/execution_monitor.hpp
   test/framework.hpp
+  test/framework_fwd.hpp
   test/output/compiler_log_formatter.hpp
   test/output/junit_log_formatter.hpp
+  test/output/named_formatter.hpp
   test/output/plain_report_formatter.hpp
   test/output/xml_log_formatter.hpp
   test/output/xml_report_formatter.hpp
@@ -75,11 +77,14 @@ set(QUILL_DOCS_HEADERS
   test/tree/fixture_access.hpp
   test/tree/global_fixture.hpp
   test/tree/observer.hpp
+  test/tree/param_macros.hpp
   test/tree/parameterized.hpp
+  test/tree/subcase.hpp
   test/tree/test_unit.hpp
   test/tree/test_unit_filter.hpp
   test/tree/test_unit_fwd.hpp
   test/tree/traverse.hpp
+  test/tree/typed.hpp
   test/tree/visitor.hpp
   test/unit_test.hpp
   test/unit_test_log.hpp

@@ -6,6 +6,7 @@
 #include "test/quiet_pass.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
+#include "test/tree/subcase_tracker.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>
@@ -106,23 +107,10 @@ public:
 
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
 
-        error_level result = setup_fixtures(u);
-
         std::uint32_t elapsed = 0;
-        if (result == unit_test_monitor_t::run_ok) {
-            if (u.type == type_suite)
-                result = run_children(static_cast<test_suite const&>(u), limit, elapsed);
-            else
-                result = run_body(static_cast<test_case const&>(u), limit, elapsed);
-        }
-
-        if (critical(result)) {
-            m_state.notify_ascending([](test_observer& to) { to.test_aborted(); });
-        } else {
-            result = teardown_fixtures(u, result);
-            if (critical(result))
-                m_state.notify_ascending([](test_observer& to) { to.test_aborted(); });
-        }
+        error_level result = u.type == type_suite
+                                 ? run_suite(static_cast<test_suite const&>(u), limit, elapsed)
+                                 : run_case(static_cast<test_case const&>(u), limit, elapsed);
 
         m_state.notify_descending(
             [&u, elapsed](test_observer& to) { to.test_unit_finish(u, elapsed); });
@@ -134,8 +122,74 @@ private:
         return unit_test_monitor_t::is_critical_error(e);
     }
 
-    error_level setup_fixtures(test_unit const& u) {
-        for (std::size_t i = 0; i < u.fixtures.size(); ++i) {
+    error_level run_suite(test_suite const& ts, std::uint32_t limit, std::uint32_t& elapsed) {
+        error_level result = setup_fixtures(ts, 0, ts.fixtures.size());
+        if (result == unit_test_monitor_t::run_ok)
+            result = run_children(ts, limit, elapsed);
+        return finish_fixtures(ts, 0, ts.fixtures.size(), result);
+    }
+
+    // The case's body with its fixtures, once per path of its subcases, each
+    // execution within what is left of the limit. The global fixtures of a
+    // run whose entry is this case are set up once around them all.
+    error_level run_case(test_case const& tc, std::uint32_t limit, std::uint32_t& elapsed) {
+        std::size_t const all = tc.fixtures.size();
+        std::size_t global = 0;
+        while (global < all && dynamic_cast<global_fixture_handle*>(tc.fixtures[global].get()))
+            ++global;
+        error_level result = setup_fixtures(tc, 0, global);
+        if (result != unit_test_monitor_t::run_ok)
+            return finish_fixtures(tc, 0, global, result);
+
+        unit_test::impl::subcases_begin_case();
+        struct case_end {
+            ~case_end() { unit_test::impl::subcases_end_case(); }
+        } const on_exit;
+        bool again = true;
+        while (again) {
+            std::uint32_t remaining = limit;
+            if (limit != 0 && limit != budget_spent) {
+                if (elapsed >= limit) {
+                    m_state.notify_ascending(
+                        [&tc](test_observer& to) { to.test_unit_timed_out(tc); });
+                    result = std::min(result, unit_test_monitor_t::run_timeout);
+                    break;
+                }
+                remaining = limit - elapsed;
+            }
+            unit_test::impl::subcases_begin_execution();
+            error_level once = setup_fixtures(tc, global, all);
+            bool const set_up = once == unit_test_monitor_t::run_ok;
+            if (set_up) {
+                std::uint32_t used = 0;
+                once = run_body(tc, remaining, used);
+                elapsed += used;
+            }
+            again = unit_test::impl::subcases_end_execution();
+            once = finish_fixtures(tc, global, all, once);
+            result = std::min(result, once);
+            if (critical(once))
+                return result;
+            // A failed set-up or a spent limit would fail every other path alike.
+            if (!set_up || once == unit_test_monitor_t::run_timeout)
+                again = false;
+        }
+        return finish_fixtures(tc, 0, global, result);
+    }
+
+    // Fixtures [from, to) torn down after their unit ran with `result`; a
+    // critical failure leaves them and aborts the test.
+    error_level finish_fixtures(test_unit const& u, std::size_t from, std::size_t to,
+                                error_level result) {
+        if (!critical(result))
+            result = teardown_fixtures(u, from, to, result);
+        if (critical(result))
+            m_state.notify_ascending([](test_observer& to) { to.test_aborted(); });
+        return result;
+    }
+
+    error_level setup_fixtures(test_unit const& u, std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
             test_unit_fixture* f = u.fixtures[i].get();
             error_level level;
             {
@@ -151,8 +205,9 @@ private:
     }
 
     // Every fixture is torn down, also those whose setup did not run.
-    error_level teardown_fixtures(test_unit const& u, error_level result) {
-        for (std::size_t i = u.fixtures.size(); i-- > 0;) {
+    error_level teardown_fixtures(test_unit const& u, std::size_t from, std::size_t to,
+                                  error_level result) {
+        for (std::size_t i = to; i-- > from;) {
             test_unit_fixture* f = u.fixtures[i].get();
             {
                 current_unit_scope scope(m_state, u.id);

@@ -8,6 +8,7 @@
 #include <quill/runtime/errors.hpp>
 
 #include "test/log/log_dispatch_state.hpp"
+#include "test/named_formatters.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -73,20 +74,54 @@ std::vector<std::string> split_tokens(std::string_view definition) {
     }
 }
 
-void apply_definition(std::string const& definition, bool first) {
+// The formatter registered under `name`, or false.
+bool registered_format_of(std::string const& name, output_format& format) {
+    for (auto const& [registered, value] : impl::registered_format_names()) {
+        if (registered == name) {
+            format = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string logger_choices() {
+    std::string text = choices(logger_format_names);
+    for (auto const& entry : impl::registered_format_names())
+        text.append(", ").append(entry.first);
+    return text;
+}
+
+void apply_definition(std::string const& definition, bool first, bool& registered_in_use) {
     unit_test_log_t& log = unit_test_log_t::instance();
     std::vector<std::string> const tokens = split_tokens(definition);
 
     output_format format = format_hrf;
-    if (!value_from_name(logger_format_names, cstring(tokens[0]), format)) {
+    bool const builtin = value_from_name(logger_format_names, cstring(tokens[0]), format);
+    if (!builtin && !registered_format_of(tokens[0], format)) {
         throw runtime::access_to_missing_argument()
             << "Unable to determine the logger type from '" << definition
-            << "'. Possible choices are: " << choices(logger_format_names);
+            << "'. Possible choices are: " << logger_choices();
     }
-    if (first)
+    if (!builtin) {
+        // A registered formatter takes the custom logger's place.
+        if (registered_in_use) {
+            throw runtime::access_to_missing_argument()
+                << "Unable to use the logger '" << definition
+                << "': only one registered log formatter can be used at a time";
+        }
+        registered_in_use = true;
+        unit_test_log_formatter* const made = impl::make_registered_formatter(format);
+        if (first)
+            log.set_formatter(made);
+        else
+            log.add_formatter(made);
+        format = format_custom;
+    } else if (first) {
         log.set_format(format);
-    else
+    } else {
         log.add_format(format);
+    }
 
     unit_test_log_formatter* formatter = log.get_formatter(format);
     if (!formatter)
@@ -115,23 +150,32 @@ void configure_loggers() {
     namespace rc = runtime_config;
     unit_test_log_t& log = unit_test_log_t::instance();
 
+    impl::check_formatter_registrations();
     if (rc::has(rc::qtrt_combined_logger)) {
         auto const& values = rc::get<std::vector<std::string>>(rc::qtrt_combined_logger);
         if (!values.empty()) {
             bool first = true;
+            bool registered_in_use = false;
             for (std::string const& value : values) {
                 for (std::string const& definition : split_definitions(value)) {
-                    apply_definition(definition, first);
+                    apply_definition(definition, first, registered_in_use);
                     first = false;
                 }
             }
+            log.configure();
             return;
         }
     }
 
     log.set_threshold_level(rc::get<log_level>(rc::qtrt_log_level));
     output_format const format = rc::get<output_format>(rc::qtrt_log_format);
-    log.set_format(format);
+    if (impl::is_registered_format(format)) {
+        // In the place of the default logger, with its level and stream.
+        log.set_format(format_hrf);
+        log.set_formatter(impl::make_registered_formatter(format));
+    } else {
+        log.set_format(format);
+    }
     runtime_config::stream_holder& sink = log_sink_of(format);
     if (rc::has(rc::qtrt_log_sink)) {
         sink.open_sink(rc::get<std::string>(rc::qtrt_log_sink),

@@ -7,11 +7,14 @@
 #include <quill/test/detail/log_enums.hpp>
 #include <quill/test/framework.hpp>
 
+#include "test/named_formatters.hpp"
+
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quill::unit_test::runtime_config {
@@ -172,6 +175,14 @@ void register_parameters(rt::parameters_store& store) {
                  " instructs the framework to list all the the labels defined in the test module "
                  "instead of executing the test cases.");
 
+    // The built-in formats, then those the module registered by name.
+    std::vector<std::pair<cstring, output_format>> log_format_choices;
+    for (auto const& entry : logger_format_names)
+        log_format_choices.emplace_back(entry.name, entry.value);
+    std::vector<std::pair<std::string, output_format>> const registered =
+        impl::registered_format_names();
+    for (auto const& [name, value] : registered)
+        log_format_choices.emplace_back(cstring(name), value);
     rt::enum_parameter<output_format> log_format(
         qtrt_log_format, "Specifies log format.", "QUILL_TEST_LOG_FORMAT",
         "Set the frameowrk's log format to one of the formats supplied by the framework. The only "
@@ -179,7 +190,7 @@ void register_parameters(rt::parameters_store& store) {
         "framework. By default the framework uses human readable format (HRF) for testing log. "
         "This format is similar to compiler error format. Alternatively you can specify XML or "
         "JUNIT as log format, which are easier to process by testing automation tools.",
-        std::begin(logger_format_names), std::end(logger_format_names));
+        log_format_choices.begin(), log_format_choices.end());
     log_format.set_default_value(format_hrf);
     add_parameter(store, log_format, "f");
 

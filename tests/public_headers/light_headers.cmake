@@ -7,6 +7,7 @@
 cmake_policy(VERSION 3.25)
 set(headers
   quill/test/unit_test.hpp
+  quill/test/framework_fwd.hpp
   quill/test/test_tools.hpp
   quill/test/unit_test_suite.hpp
   quill/test/unit_test_module.hpp
@@ -23,6 +24,9 @@ set(headers
   quill/test/tree/fixture_access.hpp
   quill/test/tree/global_fixture.hpp
   quill/test/tree/observer.hpp
+  quill/test/tree/param_macros.hpp
+  quill/test/tree/subcase.hpp
+  quill/test/tree/typed.hpp
   quill/test/tree/test_unit_fwd.hpp
   quill/utils/basic_cstring.hpp
   quill/function.hpp)

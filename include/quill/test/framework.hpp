@@ -1,9 +1,11 @@
 // The framework: its process-wide state, initialisation, setup finalisation,
-// the run, the current unit, context texts, observers and shutdown.
+// the run, the current unit, context texts, observers and shutdown (the
+// calls a test source makes most are declared in framework_fwd.hpp).
 #ifndef QUILL_TEST_FRAMEWORK_HPP
 #define QUILL_TEST_FRAMEWORK_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/test/framework_fwd.hpp>
 #include <quill/test/tree/observer.hpp>
 #include <quill/test/tree/test_unit.hpp>
 #include <quill/test/unit_test_main.hpp>
@@ -55,11 +57,7 @@ QUILL_TEST_DECL void run(test_unit const* tu, bool continue_test = true);
 QUILL_TEST_DECL void shutdown();
 // Forgets the whole test tree.
 QUILL_TEST_DECL void clear();
-// Whether a run is going on.
-QUILL_TEST_DECL bool test_in_progress();
 
-// The root of the tree, named by QUILL_TEST_MODULE.
-QUILL_TEST_DECL master_test_suite_t& master_test_suite();
 // The suite that QUILL_AUTO_TEST_CASE adds to; with `ts`, opens it
 // (push_or_pop true) or closes the innermost (false).
 QUILL_TEST_DECL test_suite& current_auto_test_suite(test_suite* ts = nullptr,
@@ -86,18 +84,6 @@ UnitType& get(unit_id id) {
 QUILL_TEST_DECL void register_global_fixture(global_fixture& f);
 QUILL_TEST_DECL void deregister_global_fixture(global_fixture& f);
 
-// The unit whose fixtures or body run now (the run's root during the run's
-// start and finish notifications).
-QUILL_TEST_DECL test_unit const& current_test_unit();
-// The running test case, and its id.
-QUILL_TEST_DECL test_case const& current_test_case();
-QUILL_TEST_DECL unit_id current_test_case_id();
-
-// Adds an observer to the run's notifications; the framework keeps a
-// reference, not a copy. Registering twice is registering once.
-QUILL_TEST_DECL void register_observer(test_observer& to);
-// Removes it (nothing happens if it is not registered).
-QUILL_TEST_DECL void deregister_observer(test_observer& to);
 // Pass an event on to every observer, in ascending priority.
 QUILL_TEST_DECL void assertion_result(unit_test::assertion_result ar);
 QUILL_TEST_DECL void exception_caught(execution_exception const& ex);

@@ -21,6 +21,7 @@
 #include <quill/test/tree/fixture.hpp>
 #include <quill/test/tree/fixture_access.hpp>
 #include <quill/test/tree/global_fixture.hpp>
+#include <quill/test/tree/subcase.hpp>
 #include <quill/test/tree/test_unit_fwd.hpp>
 
 #include <quill/detail/meta.hpp>

@@ -60,6 +60,15 @@ public:
             this->setup();
         }
     }
+    // The fixture's setup(args...) when it has one taking them (a value-
+    // parameterised case's values), else its setup().
+    template <class... Args>
+    void call_setup_with(Args const&... args) {
+        if constexpr (decltype(can_setup_with<fixture_access, Args...>(0))::value)
+            this->setup(args...);
+        else
+            call_setup();
+    }
     void call_teardown() {
         if constexpr (names_teardown<F>::value) {
             static_assert(decltype(can_teardown<fixture_access>(0))::value,
@@ -74,6 +83,11 @@ private:
     static auto can_setup(int) -> decltype(meta::declval<G&>().setup(), meta::true_type{});
     template <class G>
     static meta::false_type can_setup(...);
+    template <class G, class... Args>
+    static auto can_setup_with(int)
+        -> decltype(meta::declval<G&>().setup(meta::declval<Args const&>()...), meta::true_type{});
+    template <class G, class... Args>
+    static meta::false_type can_setup_with(...);
     template <class G>
     static auto can_teardown(int) -> decltype(meta::declval<G&>().teardown(), meta::true_type{});
     template <class G>
@@ -92,12 +106,25 @@ public:
         if constexpr (public_setup<F>::value)
             m_object.setup();
     }
+    template <class... Args>
+    void call_setup_with(Args const&... args) {
+        if constexpr (decltype(can_setup_with<F, Args...>(0))::value)
+            m_object.setup(args...);
+        else
+            call_setup();
+    }
     void call_teardown() {
         if constexpr (public_teardown<F>::value)
             m_object.teardown();
     }
 
 private:
+    template <class G, class... Args>
+    static auto can_setup_with(int)
+        -> decltype(meta::declval<G&>().setup(meta::declval<Args const&>()...), meta::true_type{});
+    template <class G, class... Args>
+    static meta::false_type can_setup_with(...);
+
     F m_object;
 };
 
@@ -147,6 +174,12 @@ public:
     void setup(Args const&... args) {
         m_object.emplace(args...);
         m_object->call_setup();
+    }
+    // Built without arguments, then set up with `args`: see call_setup_with.
+    template <class... Args>
+    void setup_with(Args const&... args) {
+        m_object.emplace();
+        m_object->call_setup_with(args...);
     }
     void teardown() {
         if (!m_object)

@@ -1,7 +1,7 @@
-// Parameterised test cases: one declaration, one test case per row of a data
-// source or per type of a list. The declaration makes a suite named after it;
-// its instances are made at setup finalisation, so registering one costs the
-// same whatever the size of its source.
+// Value-parameterised test cases: one declaration, one test case per row of
+// a data source. The declaration makes a suite named after it; its instances
+// are made at setup finalisation, so registering one costs the same whatever
+// the size of its source.
 //
 //   QUILL_PARAM_TEST_CASE(squares, (int x, int square),
 //                         data::zip(data::range(1, 4), data::values(1, 4, 9))) {
@@ -9,13 +9,11 @@
 //   }
 //       cases squares/0, squares/1, squares/2; a failure shows "x = 2, square = 4"
 //
-//   QUILL_TYPED_TEST_CASE(sizes, T, (int, long, std::string)) { T value{}; ... }
-//       cases sizes/int, sizes/long, sizes/std_string
-//
-// The fixture forms take a fixture class (QUILL_PARAM_FIXTURE_TEST_CASE) or a
-// fixture class template instantiated with the type (QUILL_TYPED_FIXTURE_TEST_CASE;
-// the body reaches the fixture's members through this->). The optional last
-// argument is a decorator expression, applied to every instance.
+// The fixture form takes a fixture class (QUILL_PARAM_FIXTURE_TEST_CASE); a
+// fixture whose setup() takes the case's parameters (`void setup(int x, int
+// square)`) is set up with the instance's values, so it sees them before the
+// body runs. The optional last argument is a decorator expression, applied
+// to every instance. Typed test cases are in typed.hpp, included here.
 //
 // Not part of quill/test/unit_test.hpp (this header needs the standard
 // containers and streams): a source declaring such cases includes it.
@@ -27,7 +25,9 @@
 #include <quill/test/tools/detail/print_helper.hpp>
 #include <quill/test/tree/data.hpp>
 #include <quill/test/tree/decorator.hpp>
+#include <quill/test/tree/param_macros.hpp>
 #include <quill/test/tree/test_unit.hpp>
+#include <quill/test/tree/typed.hpp>
 #include <quill/test/unit_test_suite.hpp>
 #include <quill/test/utils/lazy_ostream.hpp>
 #include <quill/utils/basic_cstring.hpp>
@@ -41,18 +41,12 @@
 #include <utility>
 #include <vector>
 
-// The text of x after macro expansion.
-#define QUILL_TEST_STRINGIZE_IMPL(x) #x
-#define QUILL_TEST_STRINGIZE(x) QUILL_TEST_STRINGIZE_IMPL(x)
-
 namespace quill::unit_test::ut_detail {
 
-// Adds a suite of the declaration's name to the current automatic suite and
-// the generator of its instances to that suite; the decorators gathered for
-// the declaration go to every instance.
-struct QUILL_TEST_DECL generated_suite_registrar {
-    generated_suite_registrar(cstring name, cstring file, std::size_t line, generator_ptr gen,
-                              decorator::collector_t& decorators);
+// What the declaration macros of param_macros.hpp check first.
+template <>
+struct parameterized_header<void> {
+    static constexpr bool included = true;
 };
 
 // The names in a parameter list as written, "(int a, std::string const& b)":
@@ -67,17 +61,6 @@ QUILL_TEST_DECL std::vector<std::string> type_case_names(cstring type_list, std:
 [[noreturn]] QUILL_TEST_DECL void rethrow_source_failure(cstring case_name);
 QUILL_TEST_DECL test_case* make_instance(std::size_t index, cstring file, std::size_t line,
                                          function<void()> const& body);
-
-// The case object of C lives in a fixture the run loop sets up and tears
-// down around the body, when C has a fixture (see case_fixture).
-template <class C>
-using case_fixture_of = case_fixture<C, std::conditional_t<std::is_base_of_v<nil_t, C>, nil_t, C>>;
-
-template <class C>
-void attach_case_fixture(test_unit& tu) {
-    if constexpr (!std::is_base_of_v<nil_t, C>)
-        tu.decorators.push_back(make_counted<decorator::fixture_t>(case_fixture_of<C>::instance()));
-}
 
 // "x = 1, name = a": the parameters whose values print.
 template <class... Args>
@@ -118,14 +101,44 @@ private:
     std::tuple<Args const&...> m_args;
 };
 
-// The body called with the row's values; a row of one pair or tuple is
-// spread over the parameters when the body takes its elements.
+// f called with the row's values, as the body takes them: a row of one pair
+// or tuple is spread over the parameters when the body takes its elements.
+template <class C, class Row, class F>
+void with_row_values(Row const& row, F const& f) {
+    if constexpr (std::tuple_size<Row>::value == 1) {
+        using only = std::decay_t<std::tuple_element_t<0, Row>>;
+        if constexpr (test_tools::tt_detail::is_tuple<only>::value &&
+                      !std::is_invocable_v<decltype(&C::test_method), C&, only const&>)
+            std::apply(f, std::get<0>(row));
+        else
+            std::apply(f, row);
+    } else {
+        std::apply(f, row);
+    }
+}
+
+// The object of a value-parameterised case with a fixture, from its
+// instance's set-up to its teardown.
+template <class C>
+fixture_object<C>& param_fixture_object() {
+    static fixture_object<C> object;
+    return object;
+}
+
+// The body called with the row's values.
 template <class C, class Row>
 void call_with_row(std::vector<std::string> const& names, Row const& row) {
-    auto run = [&names](auto const&... args) {
+    with_row_values<C>(row, [&names](auto const&... args) {
         static_assert(std::is_invocable_v<decltype(&C::test_method), C&, decltype(args)...>,
                       "the rows of the data source do not match the parameters of the test case");
-        auto body = [&] { case_fixture_of<C>::run_with([&](C& c) { c.test_method(args...); }); };
+        auto body = [&] {
+            if constexpr (std::is_base_of_v<nil_t, C>) {
+                C c;
+                c.test_method(args...);
+            } else {
+                param_fixture_object<C>().get().test_method(args...);
+            }
+        };
         using values_text = parameter_values<std::decay_t<decltype(args)>...>;
         if constexpr (values_text::any_printable) {
             values_text const text(names, args...);
@@ -134,18 +147,28 @@ void call_with_row(std::vector<std::string> const& names, Row const& row) {
         } else {
             body();
         }
-    };
-    if constexpr (std::tuple_size<Row>::value == 1) {
-        using only = std::decay_t<std::tuple_element_t<0, Row>>;
-        if constexpr (test_tools::tt_detail::is_tuple<only>::value &&
-                      !std::is_invocable_v<decltype(&C::test_method), C&, only const&>)
-            std::apply(run, std::get<0>(row));
-        else
-            std::apply(run, row);
-    } else {
-        std::apply(run, row);
-    }
+    });
 }
+
+// The fixture of one instance: the case's fixture object, set up with the
+// instance's row, so that a fixture's setup(values...) sees the parameters.
+template <class C, class Rows>
+class row_fixture final : public test_unit_fixture {
+public:
+    row_fixture(std::shared_ptr<Rows const> rows, std::size_t index)
+        : m_rows(std::move(rows)), m_index(index) {}
+
+    void setup() override {
+        with_row_values<C>(m_rows->rows[m_index], [](auto const&... args) {
+            param_fixture_object<C>().setup_with(args...);
+        });
+    }
+    void teardown() override { param_fixture_object<C>().teardown(); }
+
+private:
+    std::shared_ptr<Rows const> m_rows;
+    std::size_t m_index;
+};
 
 template <class C, class Factory>
 class param_case_generator final : public test_unit_generator {
@@ -174,7 +197,9 @@ public:
         test_case* tc = make_instance(index, m_file, m_line, [shared, index] {
             call_with_row<C>(shared->names, shared->rows[index]);
         });
-        attach_case_fixture<C>(*tc);
+        if constexpr (!std::is_base_of_v<nil_t, C>)
+            tc->decorators.push_back(make_counted<decorator::fixture_t>(
+                fixture_ptr(make_counted<row_fixture<C, shared_rows>>(shared, index))));
         return tc;
     }
 
@@ -203,137 +228,6 @@ generator_ptr make_param_generator(Factory factory, cstring name, cstring parame
                                                           file, line);
 }
 
-// A parenthesised type list, as the parameter list of a function type.
-template <class Signature>
-struct type_list_of;
-template <class... Ts>
-struct type_list_of<void(Ts...)> {};
-
-template <template <class> class C, class... Ts>
-class typed_case_generator final : public test_unit_generator {
-public:
-    typed_case_generator(cstring type_list, cstring file, std::size_t line)
-        : m_type_list(type_list), m_file(file), m_line(line) {}
-
-    test_unit* next() const override {
-        using body_t = void (*)();
-        static constexpr body_t bodies[sizeof...(Ts) + 1] = {&run<Ts>..., nullptr};
-        if (m_next == sizeof...(Ts))
-            return nullptr;
-        if (m_names.empty())
-            m_names = type_case_names(m_type_list, sizeof...(Ts));
-        std::size_t const index = m_next++;
-        test_case* tc = new test_case(m_names[index], m_file, m_line, bodies[index]);
-        attachers[index](*tc);
-        return tc;
-    }
-
-private:
-    static constexpr void (*attachers[sizeof...(Ts) + 1])(test_unit&) = {
-        &attach_case_fixture<C<Ts>>..., nullptr};
-
-    template <class T>
-    static void run() {
-        case_fixture_of<C<T>>::run_body();
-    }
-
-    cstring m_type_list;
-    cstring m_file;
-    std::size_t m_line;
-    mutable std::vector<std::string> m_names;
-    mutable std::size_t m_next = 0;
-};
-
-template <template <class> class C, class... Ts>
-generator_ptr make_typed_generator(type_list_of<void(Ts...)>, cstring type_list, cstring file,
-                                   std::size_t line) {
-    return make_counted<typed_case_generator<C, Ts...>>(type_list, file, line);
-}
-
 } // namespace quill::unit_test::ut_detail
-
-// The declarations take their arguments as one list, so that leaving out the
-// decorators passes no empty variadic argument; the decorators land in a
-// braced list, which takes the trailing comma of an empty last item.
-#define QUILL_TEST_PARAM_ARG1_(a, ...) a
-#define QUILL_TEST_PARAM_ARG2_(a, b, ...) b
-#define QUILL_TEST_PARAM_ARG3_(a, b, c, ...) c
-#define QUILL_TEST_PARAM_ARG4_(a, b, c, d, ...) d
-#define QUILL_TEST_PARAM_AFTER3_(a, b, c, ...) __VA_ARGS__
-#define QUILL_TEST_PARAM_AFTER4_(a, b, c, d, ...) __VA_ARGS__
-#define QUILL_TEST_PARAM_DECORATORS_(rest)                                                         \
-    { ::quill::unit_test::decorator::collector_t::instance() rest }
-
-// Value-parameterised: the body is a member function of a class derived from
-// the fixture, taking the parameters; one instance per row of the source.
-//   QUILL_PARAM_TEST_CASE(name, (parameters), source [, decorators])
-//   QUILL_PARAM_FIXTURE_TEST_CASE(name, fixture, (parameters), source [, decorators])
-#define QUILL_PARAM_TEST_CASE(...)                                                                 \
-    QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,                       \
-        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
-
-// The same with a fixture class: (name, fixture, (parameters), source [, decorators]).
-#define QUILL_PARAM_FIXTURE_TEST_CASE(...)                                                         \
-    QUILL_TEST_PARAM_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
-
-// What both value-parameterised forms expand to.
-#define QUILL_TEST_PARAM_CASE_IMPL_(test_name, fixture_class, parameters, source, decorators)      \
-    struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public fixture_class {                   \
-        void test_method parameters;                                                               \
-    };                                                                                             \
-    [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
-        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            QUILL_TEST_STRINGIZE(test_name), __FILE__, __LINE__,                                   \
-            ::quill::unit_test::ut_detail::make_param_generator<QUILL_TEST_JOIN(quill_test_case_,  \
-                                                                                test_name)>(       \
-                [] { return ::quill::unit_test::data::make(source); },                             \
-                QUILL_TEST_STRINGIZE(test_name), QUILL_TEST_STRINGIZE(parameters), __FILE__,       \
-                __LINE__),                                                                         \
-            decorators);                                                                           \
-    void QUILL_TEST_JOIN(quill_test_case_, test_name)::test_method parameters
-
-// Type-parameterised: the body is a member function of a class template over
-// the type, derived from the fixture template instantiated with it (its
-// members are reached through this->) or from the suite's fixture.
-//   QUILL_TYPED_TEST_CASE(name, T, (types) [, decorators])
-//   QUILL_TYPED_FIXTURE_TEST_CASE(name, fixture_template, T, (types) [, decorators])
-#define QUILL_TYPED_TEST_CASE(...)                                                                 \
-    QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ), quill_auto_test_case_fixture,                       \
-        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER3_(__VA_ARGS__, )))
-
-// The same with a fixture class template: (name, fixture_template, T, (types) [, decorators]).
-#define QUILL_TYPED_FIXTURE_TEST_CASE(...)                                                         \
-    QUILL_TEST_TYPED_CASE_IMPL_(                                                                   \
-        QUILL_TEST_PARAM_ARG1_(__VA_ARGS__, ),                                                     \
-        QUILL_TEST_PARAM_ARG2_(__VA_ARGS__, ) < QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ) >,           \
-        QUILL_TEST_PARAM_ARG3_(__VA_ARGS__, ), QUILL_TEST_PARAM_ARG4_(__VA_ARGS__, ),              \
-        QUILL_TEST_PARAM_DECORATORS_(QUILL_TEST_PARAM_AFTER4_(__VA_ARGS__, )))
-
-// The class template stays in this file: its base may be a fixture of an
-// unnamed namespace.
-#define QUILL_TEST_TYPED_CASE_IMPL_(test_name, base, type_name, types, decorators)                 \
-    namespace {                                                                                    \
-    template <class type_name>                                                                     \
-    struct QUILL_TEST_JOIN(quill_test_case_, test_name) : public base {                            \
-        void test_method();                                                                        \
-    };                                                                                             \
-    }                                                                                              \
-    [[maybe_unused]] static ::quill::unit_test::ut_detail::generated_suite_registrar               \
-        QUILL_TEST_JOIN(quill_test_registrar_, test_name)(                                         \
-            QUILL_TEST_STRINGIZE(test_name), __FILE__, __LINE__,                                   \
-            ::quill::unit_test::ut_detail::make_typed_generator<QUILL_TEST_JOIN(quill_test_case_,  \
-                                                                                test_name)>(       \
-                ::quill::unit_test::ut_detail::type_list_of<void types>(),                         \
-                QUILL_TEST_STRINGIZE(types), __FILE__, __LINE__),                                  \
-            decorators);                                                                           \
-    template <class type_name>                                                                     \
-    void QUILL_TEST_JOIN(quill_test_case_, test_name)<type_name>::test_method()
 
 #endif

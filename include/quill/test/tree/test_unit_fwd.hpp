@@ -39,10 +39,12 @@ inline constexpr test_unit_type test_id_2_unit_type(unit_id id) noexcept {
     return id < first_case_id ? type_suite : type_case;
 }
 
-class test_unit;
-class test_case;
-class test_suite;
-class master_test_suite_t;
+// Complete in <quill/test/framework.hpp>: a source that reads a unit's
+// members includes it.
+class test_unit;           // defined in <quill/test/framework.hpp>
+class test_case;           // defined in <quill/test/framework.hpp>
+class test_suite;          // defined in <quill/test/framework.hpp>
+class master_test_suite_t; // defined in <quill/test/framework.hpp>
 class decorator_list;
 
 namespace decorator {
