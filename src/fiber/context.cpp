@@ -1,3 +1,4 @@
+#include "fiber/detail/switch_annotations.hpp"
 #include "fiber/detail/switching.hpp"
 
 #include <quill/fiber/context.hpp>
@@ -139,7 +140,7 @@ void context::resume_last_in_(context** slot) {
     context* const prev = std::exchange(*slot, this);
     detail::switch_identity* identity = nullptr;
     detail::fcontext_t const to = detail::continuation_access::take(m_continuation, identity);
-    detail::switch_last(to, prev, &switcher::store_data);
+    detail::switch_last(identity, to, prev, &switcher::store_data);
 #endif
 }
 

@@ -18,12 +18,8 @@ using quill::context::ontop_fcontext;
 
 namespace {
 
-switch_identity* identity_of([[maybe_unused]] fiber_record* record) noexcept {
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+switch_identity* identity_of(fiber_record* record) noexcept {
     return &record->identity;
-#else
-    return nullptr;
-#endif
 }
 
 // Runs on the stack being unwound.
@@ -31,9 +27,7 @@ fcontext_transfer unwind_fn(fcontext_transfer t) {
     after_switch(nullptr);
     quill::context::detail::forced_unwind e;
     e.from = t.from;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
     e.identity = identity_arrived_from();
-#endif
     throw e;
 }
 
@@ -55,11 +49,7 @@ void entry_fn(fcontext_transfer t) noexcept {
     try {
         next = record->run(record, std::move(next));
     } catch (quill::context::detail::forced_unwind const& e) {
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         next = continuation_access::make(e.from, e.identity);
-#else
-        next = continuation_access::make(e.from, nullptr);
-#endif
     } catch (...) {
         std::terminate();
     }

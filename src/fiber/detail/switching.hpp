@@ -19,20 +19,14 @@ using quill::context::fcontext_transfer;
 
 struct continuation_access {
     static fcontext_t take(quill::context::fiber& c, switch_identity*& identity) noexcept {
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         identity = std::exchange(c.m_identity, nullptr);
-#else
-        identity = nullptr;
-#endif
         return std::exchange(c.m_fctx, nullptr);
     }
     static quill::context::fiber make(fcontext_t handle,
                                       [[maybe_unused]] switch_identity* identity) noexcept {
         quill::context::fiber c;
         c.m_fctx = handle;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         c.m_identity = handle ? identity : nullptr;
-#endif
         return c;
     }
     // make() straight into an empty continuation: what a switch stores into
@@ -41,9 +35,7 @@ struct continuation_access {
     static void store(quill::context::fiber& c, fcontext_t handle,
                       [[maybe_unused]] switch_identity* identity) noexcept {
         c.m_fctx = handle;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         c.m_identity = handle ? identity : nullptr;
-#endif
     }
 };
 
@@ -80,7 +72,9 @@ extern "C" void quill_fibers_switch_last(fcontext_t to, void* data, fcontext_ont
 // (platform/win32 supplies the result buffer there). Without sanitizers only:
 // they are told of a switch after it returns. Not noexcept: a forced unwinding
 // leaves a suspended stack through it when it is not a tail call.
-inline void switch_last(fcontext_t to, void* data, fcontext_ontop_function fn) {
+inline void switch_last(switch_identity* target, fcontext_t to, void* data,
+                        fcontext_ontop_function fn) {
+    before_switch(target, nullptr);
 #if defined(_WIN32)
     quill_fibers_switch_last(to, data, fn);
 #else

@@ -31,9 +31,8 @@ struct fiber_record {
     // Destroys the record and gives the stack back (the fiber has ended).
     void (*release)(fiber_record* self) noexcept;
     context* ctx = nullptr;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+    // What the library keeps of this stack across switches.
     switch_identity identity;
-#endif
 };
 
 template <class StackAlloc, class Fn>
