@@ -63,6 +63,9 @@ void check_stack_room(std::size_t usable) {
     if (usable < 4096)
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: stack too small");
+#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+    check_annotation_room();
+#endif
 }
 
 quill::context::fiber start_on_stack(fiber_record* record, void* sp, std::size_t size) {

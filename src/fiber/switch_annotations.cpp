@@ -2,6 +2,11 @@
 // sanitizers are told of each switch in sanitizer builds of the library.
 #include "fiber/detail/switch_annotations.hpp"
 
+#include <quill/fiber/exceptions.hpp>
+
+#include <atomic>
+#include <system_error>
+
 #include <cxxabi.h>
 
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
@@ -51,6 +56,23 @@ switch_identity* first_switch(thread_state& state) noexcept {
 
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
 
+#if defined(QUILL_FIBERS_TSAN)
+namespace {
+// ThreadSanitizer counts every fiber as a thread and ends the process once
+// 8,128 are alive; this many fibers leave the rest to threads.
+constexpr long tsan_fiber_limit = 8000;
+std::atomic<long> tsan_fibers{0};
+} // namespace
+#endif
+
+void check_annotation_room() {
+#if defined(QUILL_FIBERS_TSAN)
+    if (tsan_fibers.load(std::memory_order_relaxed) >= tsan_fiber_limit)
+        throw fiber_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                          "quill fiber: ThreadSanitizer builds hold at most 8000 fibers at once");
+#endif
+}
+
 void annotate_own_stack([[maybe_unused]] switch_identity* id) noexcept {
 #if defined(QUILL_FIBERS_TSAN)
     id->tsan_fiber = __tsan_get_current_fiber();
@@ -59,6 +81,7 @@ void annotate_own_stack([[maybe_unused]] switch_identity* id) noexcept {
 
 void annotate_create([[maybe_unused]] switch_identity* id) noexcept {
 #if defined(QUILL_FIBERS_TSAN)
+    tsan_fibers.fetch_add(1, std::memory_order_relaxed);
     id->tsan_fiber = __tsan_create_fiber(0);
 #endif
 }
@@ -66,6 +89,7 @@ void annotate_create([[maybe_unused]] switch_identity* id) noexcept {
 void annotate_destroy(switch_identity* id) noexcept {
 #if defined(QUILL_FIBERS_TSAN)
     __tsan_destroy_fiber(id->tsan_fiber);
+    tsan_fibers.fetch_sub(1, std::memory_order_relaxed);
 #endif
     id->tsan_fiber = nullptr;
 }

@@ -236,3 +236,33 @@ QUILL_AUTO_TEST_CASE(run_next_runs_the_newest_fiber_first_and_a_yielding_one_las
 QUILL_AUTO_TEST_CASE(run_next_stealing_alone_keeps_run_next_order) {
     QUILL_CHECK_EQUAL(newest_first_order<qf::algo::run_next_stealing>(), "bBcyaY");
 }
+
+// 10,000 fibers alive at once; a ThreadSanitizer build, where each fiber is
+// also one of the sanitizer's 8,128 threads, refuses the fibers past 8,000
+// with an error that says why, and the others still run.
+QUILL_AUTO_TEST_CASE(ten_thousand_fibers_alive_at_once) {
+    constexpr int count = 10000;
+#if defined(__SANITIZE_THREAD__)
+    constexpr int admitted = 8000 - 1; // the dispatcher is one of them
+#else
+    constexpr int admitted = count;
+#endif
+    int ran = 0;
+    int refused = 0;
+    std::vector<qf::fiber> fibers;
+    for (int i = 0; i < count; ++i) {
+        try {
+            // Unguarded stacks: no budget of guards applies.
+            fibers.emplace_back(std::allocator_arg, qf::fixedsize_stack(16 * 1024),
+                                [&ran] { ++ran; });
+        } catch (qf::fiber_error const& e) {
+            refused += std::string(e.what()).find("ThreadSanitizer") != std::string::npos;
+        }
+    }
+    QUILL_CHECK_GE(static_cast<int>(fibers.size()), admitted - 8);
+    QUILL_CHECK_LE(static_cast<int>(fibers.size()), admitted);
+    QUILL_CHECK_EQUAL(refused + static_cast<int>(fibers.size()), count);
+    for (qf::fiber& f : fibers)
+        f.join();
+    QUILL_CHECK_EQUAL(ran, static_cast<int>(fibers.size()));
+}

@@ -40,6 +40,8 @@ struct switch_save {
 eh_state* find_eh_state(thread_state& state) noexcept;
 
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+// Throws fiber_error when the sanitizer can take no more stacks.
+void check_annotation_room();
 void annotate_create(switch_identity* id) noexcept;
 void annotate_destroy(switch_identity* id) noexcept;
 void annotate_own_stack(switch_identity* id) noexcept;
