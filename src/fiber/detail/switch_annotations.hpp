@@ -17,6 +17,8 @@
 #include <quill/context/stack_context.hpp>
 #include <quill/fiber/detail/continuation.hpp>
 
+#include <cstddef>
+
 // How the library itself is built decides; the public types do not change.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QUILL_FIBERS_ANNOTATED_SWITCHES 1
@@ -75,9 +77,17 @@ inline switch_identity* identity_arrived_from() noexcept {
 
 [[gnu::cold]] switch_identity* first_switch(thread_state& state) noexcept;
 
-// `save` is null when the running stack is left for good.
-inline void before_switch(switch_identity* target, switch_save* save) noexcept {
-    thread_state& state = current_thread_state();
+// The state of the thread whose active-context slot is `slot`: the
+// scheduler's switches reach it so, without a thread-local lookup.
+inline thread_state& state_of_slot(context** slot) noexcept {
+    return *reinterpret_cast<thread_state*>(reinterpret_cast<char*>(slot) -
+                                            offsetof(thread_state, active));
+}
+
+// `save` is null when the running stack is left for good. Returns the
+// identity of the stack left.
+inline switch_identity* before_switch(thread_state& state, switch_identity* target,
+                                      switch_save* save) noexcept {
     switch_identity* const running = state.running ? state.running : first_switch(state);
     eh_state* const eh = state.eh;
     running->eh = *eh;
@@ -89,6 +99,11 @@ inline void before_switch(switch_identity* target, switch_save* save) noexcept {
 #else
     static_cast<void>(save);
 #endif
+    return running;
+}
+
+inline void before_switch(switch_identity* target, switch_save* save) noexcept {
+    before_switch(current_thread_state(), target, save);
 }
 
 inline void after_switch([[maybe_unused]] switch_save* save) noexcept {

@@ -37,6 +37,16 @@ struct continuation_access {
         c.m_fctx = handle;
         c.m_identity = handle ? identity : nullptr;
     }
+    // The two halves of store(), for a switch that knows the identity of the
+    // stack it leaves before it switches: the identity, into the empty
+    // continuation of the context that switches (what it holds counts only
+    // with a handle), then the handle on the far side.
+    static void store_identity(quill::context::fiber& c, switch_identity* identity) noexcept {
+        c.m_identity = identity;
+    }
+    static void store_handle(quill::context::fiber& c, fcontext_t handle) noexcept {
+        c.m_fctx = handle;
+    }
 };
 
 // Inline, so that a switch costs few frames: each return after a switch is
@@ -69,12 +79,11 @@ extern "C" void quill_fibers_switch_last(fcontext_t to, void* data, fcontext_ont
 
 // ontop_fcontext as the caller's tail call, for a switch after which the
 // caller has nothing left to do and whose result is known to be empty
-// (platform/win32 supplies the result buffer there). Without sanitizers only:
-// they are told of a switch after it returns. Not noexcept: a forced unwinding
-// leaves a suspended stack through it when it is not a tail call.
-inline void switch_last(switch_identity* target, fcontext_t to, void* data,
-                        fcontext_ontop_function fn) {
-    before_switch(target, nullptr);
+// (platform/win32 supplies the result buffer there); the caller has done
+// before_switch. Without sanitizers only: they are told of a switch after it
+// returns. Not noexcept: a forced unwinding leaves a suspended stack through
+// it when it is not a tail call.
+inline void switch_last(fcontext_t to, void* data, fcontext_ontop_function fn) {
 #if defined(_WIN32)
     quill_fibers_switch_last(to, data, fn);
 #else
@@ -94,6 +103,8 @@ inline void switch_last(switch_identity* target, fcontext_t to, void* data,
 
 // The continuation of the context that has just switched to the running one.
 inline quill::context::fiber arrived_from(fcontext_t from) noexcept {
+    if (!from)
+        return {};
     return continuation_access::make(from, identity_arrived_from());
 }
 // The same, stored into `into`, which is empty.
