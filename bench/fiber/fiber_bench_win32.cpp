@@ -1,7 +1,8 @@
 // Windows fiber costs, self-timed with QueryPerformanceCounter (Google
 // Benchmark is not available for MinGW): a yield round trip between two
 // fibers against the bare context round trip and a pair of Windows fibers,
-// spawn and join, a mutex ping-pong and the skynet tree on one thread.
+// spawn and join, a mutex ping-pong and the skynet tree on one thread (on
+// fixedsize_stack: see below).
 //
 // The three round trips are timed in interleaved rounds (bare, Windows
 // fibers, yield, then again), so that a slower stretch of a noisy machine
@@ -160,7 +161,11 @@ int main(int argc, char** argv) {
     for (sky_row& r : rows) {
         skynet::take_peak_stack_mib();
         double const start = now_ns();
-        r.ok = skynet::run_counted(1000000, 16 * 1024, r.policy) == skynet::expected(1000000);
+        // On malloc blocks: under Wine each guard of a guarded stack is a
+        // mapping of the Linux process, and its limit (vm.max_map_count,
+        // 65,530 by default) ends the tree at about 32,000 stacks alive.
+        r.ok = skynet::run_counted<qf::fixedsize_stack>(1000000, 16 * 1024, r.policy) ==
+               skynet::expected(1000000);
         r.ms = (now_ns() - start) / 1e6;
         r.peak_mib = skynet::take_peak_stack_mib();
     }
@@ -176,8 +181,9 @@ int main(int argc, char** argv) {
     std::printf("%-26s %6.1f ns  (%.2fx yield)\n", "mutex ping-pong", ping_pong,
                 ping_pong / yield_median);
     for (sky_row const& r : rows)
-        std::printf("skynet 1e6 leaves, 16 KiB, %-9s %8.1f ms, peak stacks %.0f MiB%s\n", r.name,
-                    r.ms, r.peak_mib, r.ok ? "" : "  WRONG SUM");
+        std::printf(
+            "skynet 1e6 leaves, 16 KiB fixedsize_stack, %-9s %8.1f ms, peak stacks %.0f MiB%s\n",
+            r.name, r.ms, r.peak_mib, r.ok ? "" : "  WRONG SUM");
     std::free(stack);
     return sky_ok ? 0 : 1;
 }

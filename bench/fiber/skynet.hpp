@@ -15,8 +15,18 @@ namespace skynet {
 
 namespace qf = quill::fibers;
 
-// Stacks of one size (the default allocator's), counting the bytes in use
-// and their peak.
+// The stack bytes in use and their peak.
+inline std::atomic<std::size_t>& live_bytes() noexcept {
+    static std::atomic<std::size_t> bytes{0};
+    return bytes;
+}
+inline std::atomic<std::size_t>& peak_bytes() noexcept {
+    static std::atomic<std::size_t> bytes{0};
+    return bytes;
+}
+
+// Stacks of one size (the default allocator's, or Inner's), counted.
+template <class Inner = qf::default_stack>
 class counted_stack {
 public:
     explicit counted_stack(std::size_t size) noexcept : inner_(size) {}
@@ -24,28 +34,20 @@ public:
     quill::context::stack_context allocate() const {
         quill::context::stack_context stack = inner_.allocate();
         std::size_t const now =
-            live().fetch_add(stack.size, std::memory_order_relaxed) + stack.size;
-        std::size_t seen = peak().load(std::memory_order_relaxed);
-        while (now > seen && !peak().compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
+            live_bytes().fetch_add(stack.size, std::memory_order_relaxed) + stack.size;
+        std::size_t seen = peak_bytes().load(std::memory_order_relaxed);
+        while (now > seen &&
+               !peak_bytes().compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
         }
         return stack;
     }
     void deallocate(quill::context::stack_context const& stack) const noexcept {
-        live().fetch_sub(stack.size, std::memory_order_relaxed);
+        live_bytes().fetch_sub(stack.size, std::memory_order_relaxed);
         inner_.deallocate(stack);
     }
 
-    static std::atomic<std::size_t>& live() noexcept {
-        static std::atomic<std::size_t> bytes{0};
-        return bytes;
-    }
-    static std::atomic<std::size_t>& peak() noexcept {
-        static std::atomic<std::size_t> bytes{0};
-        return bytes;
-    }
-
 private:
-    qf::default_stack inner_;
+    Inner inner_;
 };
 
 // A leaf returns its number; an inner fiber the sum of its ten children,
@@ -82,8 +84,9 @@ std::uint64_t run(std::uint64_t leaves, Stack const& salloc, qf::launch policy) 
 }
 
 // Counting the stack bytes in use (take_peak_stack_mib).
-inline std::uint64_t run_counted(std::uint64_t leaves, std::size_t stack_size, qf::launch policy) {
-    return run(leaves, counted_stack(stack_size), policy);
+template <class Inner = qf::default_stack>
+std::uint64_t run_counted(std::uint64_t leaves, std::size_t stack_size, qf::launch policy) {
+    return run(leaves, counted_stack<Inner>(stack_size), policy);
 }
 
 inline std::uint64_t expected(std::uint64_t leaves) {
@@ -92,8 +95,8 @@ inline std::uint64_t expected(std::uint64_t leaves) {
 
 // Peak stack memory since the last call, in MiB.
 inline double take_peak_stack_mib() {
-    double const mib = static_cast<double>(counted_stack::peak().load()) / (1024.0 * 1024.0);
-    counted_stack::peak().store(counted_stack::live().load());
+    double const mib = static_cast<double>(peak_bytes().load()) / (1024.0 * 1024.0);
+    peak_bytes().store(live_bytes().load());
     return mib;
 }
 

@@ -97,9 +97,10 @@ int main() {
     // [barrier]
 
     // [stacks]
-    // The default stack is fixedsize_stack with 128 KiB; choose a size, or
-    // pass an allocator of your own with std::allocator_arg.
-    qf::fiber small(std::allocator_arg, qf::fixedsize_stack(32 * 1024),
+    // The default stack is default_stack: 128 KiB above a guard, pooled per
+    // thread; choose a size, or pass an allocator of your own with
+    // std::allocator_arg.
+    qf::fiber small(std::allocator_arg, qf::default_stack(32 * 1024),
                     [] { std::printf("fiber on a 32 KiB stack\n"); });
     int live = 0;
     qf::fiber counted(std::allocator_arg, counting_stack(live),

@@ -1,3 +1,4 @@
+#include "fiber/detail/switch_annotations.hpp"
 #include "fiber/detail/switching.hpp"
 
 #include <quill/fiber/context.hpp>
@@ -19,8 +20,10 @@ struct context::switcher {
     };
 
     static void store(detail::fcontext_transfer t) noexcept {
-        // A suspended context's continuation is empty until this stores it.
-        detail::store_arrived_from(static_cast<record*>(t.data)->prev->m_continuation, t.from);
+        // A suspended context's continuation is empty until this stores its
+        // handle (its identity is there since before the switch).
+        detail::continuation_access::store_handle(
+            static_cast<record*>(t.data)->prev->m_continuation, t.from);
     }
 
     static detail::fcontext_transfer plain(detail::fcontext_transfer t) {
@@ -30,7 +33,8 @@ struct context::switcher {
 
     // plain() for a switch whose data is the suspended context itself.
     static detail::fcontext_transfer store_data(detail::fcontext_transfer t) noexcept {
-        detail::store_arrived_from(static_cast<context*>(t.data)->m_continuation, t.from);
+        detail::continuation_access::store_handle(static_cast<context*>(t.data)->m_continuation,
+                                                  t.from);
         return {nullptr, nullptr};
     }
 
@@ -65,8 +69,15 @@ struct context::switcher {
     static quill::context::fiber run(context** slot, context* target, void* extra,
                                      detail::fcontext_ontop_function fn) {
         record r{std::exchange(*slot, target), extra};
-        detail::fcontext_transfer const t =
-            detail::ontop_to(std::move(target->m_continuation), &r, fn);
+        detail::switch_identity* identity = nullptr;
+        detail::fcontext_t const to =
+            detail::continuation_access::take(target->m_continuation, identity);
+        detail::switch_save save;
+        detail::continuation_access::store_identity(
+            r.prev->m_continuation,
+            detail::before_switch(detail::state_of_slot(slot), identity, &save));
+        detail::fcontext_transfer const t = quill::context::ontop_fcontext(to, &r, fn);
+        detail::after_switch(&save);
         return detail::arrived_from(t.from);
     }
     static quill::context::fiber run(context* target, void* extra,
@@ -139,6 +150,9 @@ void context::resume_last_in_(context** slot) {
     context* const prev = std::exchange(*slot, this);
     detail::switch_identity* identity = nullptr;
     detail::fcontext_t const to = detail::continuation_access::take(m_continuation, identity);
+    detail::continuation_access::store_identity(
+        prev->m_continuation,
+        detail::before_switch(detail::state_of_slot(slot), identity, nullptr));
     detail::switch_last(to, prev, &switcher::store_data);
 #endif
 }

@@ -18,12 +18,8 @@ using quill::context::ontop_fcontext;
 
 namespace {
 
-switch_identity* identity_of([[maybe_unused]] fiber_record* record) noexcept {
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+switch_identity* identity_of(fiber_record* record) noexcept {
     return &record->identity;
-#else
-    return nullptr;
-#endif
 }
 
 // Runs on the stack being unwound.
@@ -31,9 +27,7 @@ fcontext_transfer unwind_fn(fcontext_transfer t) {
     after_switch(nullptr);
     quill::context::detail::forced_unwind e;
     e.from = t.from;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
     e.identity = identity_arrived_from();
-#endif
     throw e;
 }
 
@@ -55,11 +49,7 @@ void entry_fn(fcontext_transfer t) noexcept {
     try {
         next = record->run(record, std::move(next));
     } catch (quill::context::detail::forced_unwind const& e) {
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         next = continuation_access::make(e.from, e.identity);
-#else
-        next = continuation_access::make(e.from, nullptr);
-#endif
     } catch (...) {
         std::terminate();
     }
@@ -73,6 +63,9 @@ void check_stack_room(std::size_t usable) {
     if (usable < 4096)
         throw fiber_error(std::make_error_code(std::errc::invalid_argument),
                           "quill fiber: stack too small");
+#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+    check_annotation_room();
+#endif
 }
 
 quill::context::fiber start_on_stack(fiber_record* record, void* sp, std::size_t size) {

@@ -1,8 +1,9 @@
 // Stack allocators and the run_next algorithm: the pool reuses the stacks of
 // ended fibers and gives them back when the thread ends, and what a full
 // thread cache passes on serves other threads; a spawn from the
-// pool allocates nothing; protected stacks have whole pages, and past the
-// budget of guarded stacks come unguarded, each on pages of its own; run_next
+// pool allocates nothing; protected stacks have whole pages and keep their
+// guards at any count (without guard markers: past a budget they come
+// unguarded or are refused), each on pages of its own; run_next
 // (and run_next_stealing alone on a thread) runs a newly launched fiber next
 // and sends a yielding one to the back.
 #define QUILL_TEST_MODULE fiber_stacks
@@ -82,37 +83,63 @@ QUILL_AUTO_TEST_CASE(protected_stacks_are_whole_pages) {
     salloc.deallocate(stack);
 }
 
-// Past the process's budget of live guarded stacks (16,384; 4,096 under
-// ThreadSanitizer), a protected
-// stack that may go unguarded comes without its guard page: 16 bytes short
-// of whole pages, writable from top to bottom, overlapping no other stack,
-// across slabs and for one too large to share a slab.
-QUILL_AUTO_TEST_CASE(unguarded_stacks_past_the_guard_budget_are_whole_and_apart) {
+namespace {
+
+// Whether this run stands for a kernel without guard markers (Linux older
+// than 6.13): ctest runs the module a second time so.
+bool without_guard_markers() {
+    char const* setting = std::getenv("QUILL_FIBER_GUARD_MARKERS");
+    return setting && std::string(setting) == "0";
+}
+
+} // namespace
+
+// Past the budget of live guarded stacks that a kernel without guard markers
+// affords (16,384; 4,096 under ThreadSanitizer), protected stacks keep their
+// guards where the system gives them inside reservations (Windows, guard
+// markers): whole pages, a full guard apart, also across slabs and for one
+// too large to share a slab. Without guard markers one that may go unguarded
+// comes without (16 bytes short of whole pages, writable from top to bottom,
+// overlapping no other stack) and one that may not is refused with an error
+// that says why.
+QUILL_AUTO_TEST_CASE(protected_stacks_past_the_budget_keep_their_guards_or_say_why) {
     std::size_t const page = quill::context::stack_traits::page_size();
+    std::size_t const guard = qf::protected_fixedsize_stack::guard_size();
+    QUILL_CHECK_EQUAL(guard % page, 0u);
+    QUILL_CHECK_GE(guard, std::size_t{64} << 10);
+    bool const legacy = without_guard_markers();
     qf::protected_fixedsize_stack const small(64 * 1024, qf::guard_page::when_available);
+    qf::protected_fixedsize_stack const required(64 * 1024);
     qf::protected_fixedsize_stack const large(16 << 20, qf::guard_page::when_available);
     std::vector<quill::context::stack_context> stacks;
     int unguarded = 0;
-    for (int i = 0; i < 20000 && unguarded < 600; ++i) {
+    for (int i = 0; i < 17000 && unguarded < 600; ++i) {
         stacks.push_back(small.allocate());
         unguarded += stacks.back().size % page != 0;
     }
+    bool refused = false;
+    try {
+        stacks.push_back(required.allocate());
+    } catch (qf::fiber_error const& e) {
+        refused = std::string(e.what()).find("guard markers") != std::string::npos;
+    }
     stacks.push_back(large.allocate());
-    QUILL_CHECK_EQUAL(unguarded, 600);
-    QUILL_CHECK_EQUAL(stacks.back().size, large.size() - 16);
+    QUILL_CHECK_EQUAL(unguarded, legacy ? 600 : 0);
+    QUILL_CHECK_EQUAL(refused, legacy);
+    QUILL_CHECK_EQUAL(stacks.back().size, legacy ? large.size() - 16 : large.size());
     std::sort(stacks.begin(), stacks.end(),
               [](auto const& a, auto const& b) { return a.sp < b.sp; });
-    int overlaps = 0;
+    int too_close = 0;
     for (std::size_t i = 0; i < stacks.size(); ++i) {
         char* const top = static_cast<char*>(stacks[i].sp);
         char* const bottom = top - stacks[i].size;
-        if (stacks[i].size % page != 0) {
-            top[-1] = 1;
-            bottom[0] = 1;
-        }
-        overlaps += i > 0 && bottom < static_cast<char*>(stacks[i - 1].sp);
+        top[-1] = 1;
+        bottom[0] = 1;
+        bool const guarded = stacks[i].size % page == 0;
+        std::size_t const gap = guarded ? guard : 0;
+        too_close += i > 0 && bottom < static_cast<char*>(stacks[i - 1].sp) + gap;
     }
-    QUILL_CHECK_EQUAL(overlaps, 0);
+    QUILL_CHECK_EQUAL(too_close, 0);
     for (auto const& stack : stacks)
         small.deallocate(stack); // any protected stack goes back the same way
 }
@@ -208,4 +235,34 @@ QUILL_AUTO_TEST_CASE(run_next_runs_the_newest_fiber_first_and_a_yielding_one_las
 // Alone on its thread (nobody to steal from), the same order as run_next.
 QUILL_AUTO_TEST_CASE(run_next_stealing_alone_keeps_run_next_order) {
     QUILL_CHECK_EQUAL(newest_first_order<qf::algo::run_next_stealing>(), "bBcyaY");
+}
+
+// 10,000 fibers alive at once; a ThreadSanitizer build, where each fiber is
+// also one of the sanitizer's 8,128 threads, refuses the fibers past 8,000
+// with an error that says why, and the others still run.
+QUILL_AUTO_TEST_CASE(ten_thousand_fibers_alive_at_once) {
+    constexpr int count = 10000;
+#if defined(__SANITIZE_THREAD__)
+    constexpr int admitted = 8000 - 1; // the dispatcher is one of them
+#else
+    constexpr int admitted = count;
+#endif
+    int ran = 0;
+    int refused = 0;
+    std::vector<qf::fiber> fibers;
+    for (int i = 0; i < count; ++i) {
+        try {
+            // Unguarded stacks: no budget of guards applies.
+            fibers.emplace_back(std::allocator_arg, qf::fixedsize_stack(16 * 1024),
+                                [&ran] { ++ran; });
+        } catch (qf::fiber_error const& e) {
+            refused += std::string(e.what()).find("ThreadSanitizer") != std::string::npos;
+        }
+    }
+    QUILL_CHECK_GE(static_cast<int>(fibers.size()), admitted - 8);
+    QUILL_CHECK_LE(static_cast<int>(fibers.size()), admitted);
+    QUILL_CHECK_EQUAL(refused + static_cast<int>(fibers.size()), count);
+    for (qf::fiber& f : fibers)
+        f.join();
+    QUILL_CHECK_EQUAL(ran, static_cast<int>(fibers.size()));
 }

@@ -8,8 +8,7 @@
 // from the size it allocates (fixedsize_stack, protected_fixedsize_stack).
 //
 // default_stack, what a fiber gets when it names no allocator, is a pool over
-// protected stacks of the default size that keep their guard page while the
-// system grants one.
+// protected stacks of the default size, each with its guard.
 #ifndef QUILL_FIBER_POOLED_FIXEDSIZE_STACK_HPP
 #define QUILL_FIBER_POOLED_FIXEDSIZE_STACK_HPP
 
@@ -56,14 +55,14 @@ private:
     Inner m_inner;
 };
 
-// The allocator of fibers that name none: pooled protected stacks that fall
-// back to unguarded ones when the system grants no more guard pages.
+// The allocator of fibers that name none: pooled protected stacks, each with
+// its guard (guard_page::required).
 class default_stack : public pooled_fixedsize_stack<protected_fixedsize_stack> {
 public:
     // Stacks of the default size, or of `size`.
     default_stack() noexcept : default_stack(quill::context::stack_traits::default_size()) {}
     explicit default_stack(std::size_t size) noexcept
-        : pooled_fixedsize_stack(protected_fixedsize_stack(size, guard_page::when_available)) {}
+        : pooled_fixedsize_stack(protected_fixedsize_stack(size, guard_page::required)) {}
 };
 
 } // namespace quill::fibers

@@ -1,9 +1,15 @@
-// Stacks of one fixed size mapped from the system with an inaccessible guard
-// page below each: a fiber that overruns its stack dies of an access
-// violation at the guard page instead of corrupting memory, and only the
-// pages a fiber touches become resident, so a large size costs address
-// space, not memory. Each allocation and release is a system call; put a
-// pooled_fixedsize_stack over it when fibers come and go often.
+// Stacks of one fixed size from the system with an inaccessible guard of
+// 64 KiB below each: a fiber that overruns its stack dies of an access
+// violation at the guard instead of corrupting memory, also by a frame larger
+// than a page (up to the guard's size: build with -fstack-clash-protection
+// where frames may be larger), and only the pages a fiber touches become
+// resident, so a large size costs address space, not memory. On Windows and
+// on Linux 6.13 and later (guard markers) every stack keeps its guard at any
+// count: stacks are carved from large reservations with their guards between
+// them. On older Linux kernels each stack is a mapping of its own, two of the
+// process's mappings with its guard (see guard_page). Allocations and
+// releases are system calls; put a pooled_fixedsize_stack over it when fibers
+// come and go often.
 #ifndef QUILL_FIBER_PROTECTED_FIXEDSIZE_STACK_HPP
 #define QUILL_FIBER_PROTECTED_FIXEDSIZE_STACK_HPP
 
@@ -15,12 +21,14 @@
 
 namespace quill::fibers {
 
-// What a protected stack does when the system refuses one more guard page
-// (on Linux the guards of about 32,000 stacks exhaust the default limit of
-// mappings per process, vm.max_map_count).
+// What a protected stack does on a Linux kernel without guard markers (older
+// than 6.13) once the process holds 16,384 guarded stacks (4,096 under
+// ThreadSanitizer; beyond that the guards would starve malloc of mappings,
+// vm.max_map_count) or the system refuses one more guard. Elsewhere every
+// stack has its guard.
 enum class guard_page {
-    required,      // std::bad_alloc
-    when_available // an unguarded stack from malloc instead
+    required,      // fiber_error (past the budget) or std::bad_alloc (refused)
+    when_available // an unguarded stack instead
 };
 
 // A stack allocator whose stacks have a guard page below them.
@@ -36,6 +44,8 @@ public:
 
     // The size of every stack, a whole number of pages.
     std::size_t size() const noexcept { return m_size; }
+    // The bytes of guard below every stack (64 KiB, whole pages).
+    static std::size_t guard_size() noexcept { return detail::guard_size(); }
 
     // A new stack (see guard_page); deallocate releases one allocate returned.
     quill::context::stack_context allocate() const {

@@ -19,20 +19,14 @@ using quill::context::fcontext_transfer;
 
 struct continuation_access {
     static fcontext_t take(quill::context::fiber& c, switch_identity*& identity) noexcept {
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         identity = std::exchange(c.m_identity, nullptr);
-#else
-        identity = nullptr;
-#endif
         return std::exchange(c.m_fctx, nullptr);
     }
     static quill::context::fiber make(fcontext_t handle,
                                       [[maybe_unused]] switch_identity* identity) noexcept {
         quill::context::fiber c;
         c.m_fctx = handle;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         c.m_identity = handle ? identity : nullptr;
-#endif
         return c;
     }
     // make() straight into an empty continuation: what a switch stores into
@@ -41,9 +35,17 @@ struct continuation_access {
     static void store(quill::context::fiber& c, fcontext_t handle,
                       [[maybe_unused]] switch_identity* identity) noexcept {
         c.m_fctx = handle;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         c.m_identity = handle ? identity : nullptr;
-#endif
+    }
+    // The two halves of store(), for a switch that knows the identity of the
+    // stack it leaves before it switches: the identity, into the empty
+    // continuation of the context that switches (what it holds counts only
+    // with a handle), then the handle on the far side.
+    static void store_identity(quill::context::fiber& c, switch_identity* identity) noexcept {
+        c.m_identity = identity;
+    }
+    static void store_handle(quill::context::fiber& c, fcontext_t handle) noexcept {
+        c.m_fctx = handle;
     }
 };
 
@@ -77,9 +79,10 @@ extern "C" void quill_fibers_switch_last(fcontext_t to, void* data, fcontext_ont
 
 // ontop_fcontext as the caller's tail call, for a switch after which the
 // caller has nothing left to do and whose result is known to be empty
-// (platform/win32 supplies the result buffer there). Without sanitizers only:
-// they are told of a switch after it returns. Not noexcept: a forced unwinding
-// leaves a suspended stack through it when it is not a tail call.
+// (platform/win32 supplies the result buffer there); the caller has done
+// before_switch. Without sanitizers only: they are told of a switch after it
+// returns. Not noexcept: a forced unwinding leaves a suspended stack through
+// it when it is not a tail call.
 inline void switch_last(fcontext_t to, void* data, fcontext_ontop_function fn) {
 #if defined(_WIN32)
     quill_fibers_switch_last(to, data, fn);
@@ -100,6 +103,8 @@ inline void switch_last(fcontext_t to, void* data, fcontext_ontop_function fn) {
 
 // The continuation of the context that has just switched to the running one.
 inline quill::context::fiber arrived_from(fcontext_t from) noexcept {
+    if (!from)
+        return {};
     return continuation_access::make(from, identity_arrived_from());
 }
 // The same, stored into `into`, which is empty.

@@ -5,6 +5,7 @@
 #define QUILL_SRC_FIBER_DETAIL_THREAD_STATE_HPP
 
 #include <quill/context/stack_context.hpp>
+#include <quill/fiber/detail/continuation.hpp>
 
 #include <atomic>
 #include <cstddef>
@@ -45,6 +46,13 @@ struct thread_state {
     bool started = false;
     stack_cache stacks;
     stack_slab slab; // used while `stacks` is open
+    // What the switches keep (switch_annotations.hpp): the thread's own
+    // stack, the stack running and the one that switched to it, and the
+    // run-time's exception-handling state of the thread.
+    switch_identity own_stack;
+    switch_identity* running = nullptr;
+    switch_identity* arrived = nullptr;
+    eh_state* eh = nullptr;
 };
 
 // Opens the thread's stack cache; closing it frees every cached block, and

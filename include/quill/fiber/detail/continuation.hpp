@@ -2,6 +2,10 @@
 // while the context it named runs. Destroying or overwriting a non-empty one
 // unwinds that context: a forced_unwind exception is thrown on its stack, its
 // destructors run, and it ends by switching back to the one that ordered it.
+//
+// The layout of these types is the same however the program that includes
+// them is built: what a switch does for the sanitizers is chosen inside the
+// library, by how the library itself was built.
 #ifndef QUILL_FIBER_DETAIL_CONTINUATION_HPP
 #define QUILL_FIBER_DETAIL_CONTINUATION_HPP
 
@@ -11,27 +15,26 @@
 #include <cstddef>
 #include <utility>
 
-// Sanitizer builds tell the sanitizers about every switch; a continuation
-// then also names the stack it resumes.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define QUILL_FIBERS_ANNOTATED_SWITCHES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUILL_FIBERS_ANNOTATED_SWITCHES 1
-#endif
-#endif
-
 namespace quill::fibers::detail {
 
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
-// What the sanitizers know of one context: its ThreadSanitizer fiber and the
-// bounds of its stack (zero until first learned, for a thread's own stack).
+// The C++ run-time's exception-handling state of one stack (the exceptions
+// being handled and the count of those in flight), which the run-time keeps
+// per thread: a switch stores the running stack's and loads the target's.
+struct eh_state {
+    void* caught = nullptr;
+    unsigned int uncaught = 0;
+};
+
+// What the library keeps of one stack across switches: its exception-handling
+// state, and in sanitizer builds of the library what the sanitizers know of
+// it (its ThreadSanitizer fiber and its bounds, zero until first learned for
+// a thread's own stack).
 struct switch_identity {
+    eh_state eh;
     void* tsan_fiber = nullptr;
     void const* stack_bottom = nullptr;
     std::size_t stack_size = 0;
 };
-#endif
 
 struct continuation_access;
 
@@ -44,9 +47,7 @@ namespace detail {
 // Thrown on a context's stack to unwind it; carries the context to return to.
 struct forced_unwind {
     fcontext_t from = nullptr;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
     ::quill::fibers::detail::switch_identity* identity = nullptr;
-#endif
 };
 
 } // namespace detail
@@ -60,13 +61,8 @@ public:
     }
 
     fiber(fiber&& other) noexcept
-        : m_fctx(std::exchange(other.m_fctx, nullptr))
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
-          ,
-          m_identity(std::exchange(other.m_identity, nullptr))
-#endif
-    {
-    }
+        : m_fctx(std::exchange(other.m_fctx, nullptr)),
+          m_identity(std::exchange(other.m_identity, nullptr)) {}
     fiber& operator=(fiber&& other) noexcept {
         if (this != &other) {
             fiber taken(std::move(other));
@@ -80,18 +76,12 @@ public:
     // Switches to the context; returns the one that later switches back.
     fiber resume() &&;
 
-    explicit operator bool() const noexcept {
-        return m_fctx != nullptr;
-    }
-    bool operator!() const noexcept {
-        return m_fctx == nullptr;
-    }
+    explicit operator bool() const noexcept { return m_fctx != nullptr; }
+    bool operator!() const noexcept { return m_fctx == nullptr; }
 
     void swap(fiber& other) noexcept {
         std::swap(m_fctx, other.m_fctx);
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
         std::swap(m_identity, other.m_identity);
-#endif
     }
 
 private:
@@ -100,9 +90,8 @@ private:
     void unwind_() noexcept;
 
     fcontext_t m_fctx = nullptr;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+    // What the library keeps of the stack it resumes.
     ::quill::fibers::detail::switch_identity* m_identity = nullptr;
-#endif
 };
 
 inline void swap(fiber& a, fiber& b) noexcept {

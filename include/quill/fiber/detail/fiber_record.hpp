@@ -31,9 +31,8 @@ struct fiber_record {
     // Destroys the record and gives the stack back (the fiber has ended).
     void (*release)(fiber_record* self) noexcept;
     context* ctx = nullptr;
-#if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
+    // What the library keeps of this stack across switches.
     switch_identity identity;
-#endif
 };
 
 template <class StackAlloc, class Fn>
@@ -72,7 +71,8 @@ struct QUILL_FIBERS_DECL context_starter {
 QUILL_FIBERS_DECL quill::context::fiber start_on_stack(fiber_record* record, void* sp,
                                                        std::size_t size);
 
-// Throws fiber_error for a stack too small to hold a context and run.
+// Throws fiber_error for a stack too small to hold a context and run, or
+// when a sanitizer build of the library can take no more fibers.
 QUILL_FIBERS_DECL void check_stack_room(std::size_t usable);
 
 inline char* align_down(char* p, std::size_t alignment) noexcept {

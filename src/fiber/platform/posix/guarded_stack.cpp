@@ -1,14 +1,17 @@
-// POSIX: one anonymous mapping, its lowest page made inaccessible. The
-// mapping is not reserved against swap: pages become resident when touched.
-// Where the kernel has guard markers (Linux 6.13 and later), the guard page
-// is one: no second mapping per stack, and no mprotect, which holds the
-// process's memory-map lock for writing while every other thread that maps,
-// unmaps or faults waits.
+// POSIX: anonymous mappings, not reserved against swap: pages become
+// resident when touched. Where the kernel has guard markers (Linux 6.13 and
+// later, madvise(MADV_GUARD_INSTALL)), a guard inside a reservation is one:
+// no mapping of its own and no mprotect, which holds the process's
+// memory-map lock for writing while every other thread that maps, unmaps or
+// faults waits, and splits the mapping, so that the guards of many stacks
+// would exhaust the process's count of mappings.
 #include "fiber/detail/guarded_stack_fallback.hpp"
 
 #include <quill/context/stack_traits.hpp>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include <sys/mman.h>
 
@@ -24,33 +27,39 @@
 
 namespace quill::fibers::detail {
 
-void* map_guarded_pages(std::size_t size, std::size_t page) noexcept {
-    void* const base = ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-    if (base == MAP_FAILED)
-        return nullptr;
+namespace {
+
+bool markers_work() noexcept {
 #if defined(MADV_GUARD_INSTALL)
-    if (::madvise(base, page, MADV_GUARD_INSTALL) == 0)
-        return base;
+    // QUILL_FIBER_GUARD_MARKERS=0 behaves as a kernel without them (tests).
+    if (char const* setting = std::getenv("QUILL_FIBER_GUARD_MARKERS"))
+        if (std::strcmp(setting, "0") == 0)
+            return false;
+    std::size_t const page = quill::context::stack_traits::page_size();
+    void* const probe = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (probe == MAP_FAILED)
+        return false;
+    bool const works = ::madvise(probe, page, MADV_GUARD_INSTALL) == 0;
+    ::munmap(probe, 2 * page);
+    return works;
+#else
+    return false;
 #endif
-    // Each guard splits the mapping in two, so the guards of many stacks
-    // exhaust the process's mapping count.
-    if (::mprotect(base, page, PROT_NONE) != 0) {
-        ::munmap(base, size + page);
-        return nullptr;
-    }
-    return base;
 }
 
-void unmap_guarded_pages(void* base, std::size_t size, std::size_t page) noexcept {
-    ::munmap(base, size + page);
+} // namespace
+
+bool guards_inside_reservations() noexcept {
+    static bool const available = markers_work();
+    return available;
 }
 
 void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {
     std::size_t const page = quill::context::stack_traits::page_size();
     std::size_t const slack = alignment > page ? alignment : 0;
     void* const mapped = ::mmap(nullptr, size + slack, PROT_READ | PROT_WRITE,
-                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+                                MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (mapped == MAP_FAILED)
         return nullptr;
     if (!slack)
@@ -65,8 +74,36 @@ void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {
     return reinterpret_cast<void*>(aligned);
 }
 
+bool commit_pages(void*, std::size_t) noexcept {
+    return true; // reserved pages are usable already
+}
+
+bool install_guard([[maybe_unused]] void* base, [[maybe_unused]] std::size_t size) noexcept {
+#if defined(MADV_GUARD_INSTALL)
+    return ::madvise(base, size, MADV_GUARD_INSTALL) == 0;
+#else
+    return false;
+#endif
+}
+
 void release_pages(void* base, std::size_t size) noexcept {
     ::munmap(base, size);
+}
+
+void* map_guarded_pages(std::size_t size, std::size_t guard) noexcept {
+    void* const base = ::mmap(nullptr, size + guard, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (base == MAP_FAILED)
+        return nullptr;
+    if (::mprotect(base, guard, PROT_NONE) != 0) {
+        ::munmap(base, size + guard);
+        return nullptr;
+    }
+    return base;
+}
+
+void unmap_guarded_pages(void* base, std::size_t size, std::size_t guard) noexcept {
+    ::munmap(base, size + guard);
 }
 
 } // namespace quill::fibers::detail

@@ -1,9 +1,9 @@
-// Windows: one committed region, its lowest page made inaccessible (not
-// PAGE_GUARD, which would fire once and then let the overrun through).
+// Windows: reservations whose stacks are committed one by one; the pages
+// between them, reserved and never committed, are the guards: any access
+// is an access violation (unlike PAGE_GUARD, which fires once and then lets
+// the overrun through), and they cost no memory and no system call.
 // Committed pages take memory only once they are touched.
 #include "fiber/detail/guarded_stack_fallback.hpp"
-
-#include <quill/context/stack_traits.hpp>
 
 #include <cstdint>
 
@@ -11,21 +11,8 @@
 
 namespace quill::fibers::detail {
 
-void* map_guarded_pages(std::size_t size, std::size_t page) noexcept {
-    void* const base =
-        ::VirtualAlloc(nullptr, size + page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-    if (!base)
-        return nullptr;
-    DWORD old = 0;
-    if (!::VirtualProtect(base, page, PAGE_NOACCESS, &old)) {
-        ::VirtualFree(base, 0, MEM_RELEASE);
-        return nullptr;
-    }
-    return base;
-}
-
-void unmap_guarded_pages(void* base, std::size_t, std::size_t) noexcept {
-    ::VirtualFree(base, 0, MEM_RELEASE);
+bool guards_inside_reservations() noexcept {
+    return true;
 }
 
 void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {
@@ -39,14 +26,38 @@ void* reserve_pages(std::size_t size, std::size_t alignment) noexcept {
         auto const aligned =
             (reinterpret_cast<std::uintptr_t>(probe) + alignment - 1) & ~(alignment - 1);
         ::VirtualFree(probe, 0, MEM_RELEASE);
-        if (void* const base = ::VirtualAlloc(reinterpret_cast<void*>(aligned), size,
-                                              MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE))
+        if (void* const base =
+                ::VirtualAlloc(reinterpret_cast<void*>(aligned), size, MEM_RESERVE, PAGE_NOACCESS))
             return base;
     }
     return nullptr;
 }
 
+bool commit_pages(void* base, std::size_t size) noexcept {
+    return ::VirtualAlloc(base, size, MEM_COMMIT, PAGE_READWRITE) != nullptr;
+}
+
+bool install_guard(void*, std::size_t) noexcept {
+    return true; // not committed: inaccessible already
+}
+
 void release_pages(void* base, std::size_t) noexcept {
+    ::VirtualFree(base, 0, MEM_RELEASE);
+}
+
+void* map_guarded_pages(std::size_t size, std::size_t guard) noexcept {
+    char* const base =
+        static_cast<char*>(::VirtualAlloc(nullptr, size + guard, MEM_RESERVE, PAGE_NOACCESS));
+    if (!base)
+        return nullptr;
+    if (!commit_pages(base + guard, size)) {
+        ::VirtualFree(base, 0, MEM_RELEASE);
+        return nullptr;
+    }
+    return base;
+}
+
+void unmap_guarded_pages(void* base, std::size_t, std::size_t) noexcept {
     ::VirtualFree(base, 0, MEM_RELEASE);
 }
 

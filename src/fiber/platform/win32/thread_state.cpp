@@ -10,6 +10,7 @@
 // run-time's atexit table, so they end before the atexit handlers and static
 // destructors registered before the first use of fibers, as on POSIX.
 #include "fiber/detail/thread_state.hpp"
+#include "fiber/detail/switch_annotations.hpp"
 
 #include <windows.h>
 #include <winternl.h>
@@ -48,6 +49,11 @@ void WINAPI on_exit(void* data) {
     if (s.process_ends && s.process_ends())
         return;
     auto* state = static_cast<thread_state*>(data);
+    // The run-time's exception state of the thread is an emulated
+    // thread-local, freed by now: the switches that end the thread's fibers
+    // use the one the run-time has for it from here on.
+    if (state->eh)
+        state->eh = find_eh_state(*state);
     if (exit_function)
         exit_function(*state);
     TlsSetValue(s.tls, nullptr);
