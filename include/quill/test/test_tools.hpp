@@ -4,6 +4,7 @@
 //
 //   QUILL_CHECK(pred)                      QUILL_CHECK_MESSAGE(pred, "x is " << x)
 //   QUILL_CHECK_EQUAL(a, b)  _NE _LT _LE _GT _GE
+//   QUILL_CHECK_EQUAL_MESSAGE(a, b, "row " << i)  and _NE_MESSAGE ... _GE_MESSAGE
 //   QUILL_CHECK_CLOSE(a, b, percent)       QUILL_CHECK_CLOSE_FRACTION(a, b, fraction)
 //   QUILL_CHECK_SMALL(v, tolerance)        QUILL_CHECK_BITWISE_EQUAL(a, b)
 //   QUILL_CHECK_PREDICATE(pred, (a, b))    QUILL_CHECK_EQUAL_COLLECTIONS(b1, e1, b2, e2)
@@ -37,7 +38,7 @@
 // ---- building blocks ----------------------------------------------------------
 
 #define QUILL_TT_DETAIL ::quill::test_tools::tt_detail
-#define QUILL_TT_LAZY(...) (::quill::unit_test::lazy_ostream::instance() << __VA_ARGS__)
+#define QUILL_TT_LAZY(...) (::quill::unit_test::lazy_ostream::start() << __VA_ARGS__)
 // A macro's own text, as a pointer: one kind of link for every length.
 #define QUILL_TT_LAZY_TEXT(TEXT)                                                                   \
     (::quill::unit_test::lazy_ostream::instance() << static_cast<char const*>(TEXT))
@@ -60,6 +61,11 @@
     static_cast<void>(QUILL_TT_DETAIL::check_comparison(QUILL_TT_DETAIL::COMPARE(), __FILE__,      \
                                                         __LINE__, QUILL_TT_DETAIL::TL,             \
                                                         QUILL_TT_DETAIL::CT, LT, L, RT, R))
+
+#define QUILL_TT_COMPARE_MESSAGE(TL, CT, COMPARE, LT, L, RT, R, M)                                 \
+    static_cast<void>(QUILL_TT_DETAIL::check_comparison_message(                                   \
+        QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::CT,  \
+        LT, L, RT, R, QUILL_TT_LAZY(M)))
 
 #define QUILL_TT_CLOSE(TL, CT, LT, L, RT, R, TT, T)                                                \
     static_cast<void>(QUILL_TT_DETAIL::check_close(__FILE__, __LINE__, QUILL_TT_DETAIL::TL,        \
@@ -222,6 +228,45 @@
 #define QUILL_WARN_GE(L, R) QUILL_TT_COMPARE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R)
 #define QUILL_CHECK_GE(L, R) QUILL_TT_COMPARE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_GE(L, R) QUILL_TT_COMPARE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R)
+
+// The same six comparisons with a message M (streamed: "row " << i) after
+// the values: [L != R]. M.
+#define QUILL_WARN_EQUAL_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+#define QUILL_CHECK_EQUAL_MESSAGE(L, R, M)                                                         \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+#define QUILL_REQUIRE_EQUAL_MESSAGE(L, R, M)                                                       \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+#define QUILL_WARN_NE_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_not_equal, ne_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_NE_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_not_equal, ne_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_NE_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_not_equal, ne_impl, #L, L, #R, R, M)
+#define QUILL_WARN_LT_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_less, lt_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_LT_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_less, lt_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_LT_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_less, lt_impl, #L, L, #R, R, M)
+#define QUILL_WARN_LE_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_less_equal, le_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_LE_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_less_equal, le_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_LE_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_less_equal, le_impl, #L, L, #R, R, M)
+#define QUILL_WARN_GT_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_greater, gt_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_GT_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_greater, gt_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_GT_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_greater, gt_impl, #L, L, #R, R, M)
+#define QUILL_WARN_GE_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_GE_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_GE_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R, M)
 
 // L and R differ by at most T percent (of either value).
 #define QUILL_WARN_CLOSE(L, R, T) QUILL_TT_CLOSE(tl_warn, ct_close_percent, #L, L, #R, R, #T, T)

@@ -133,6 +133,7 @@ struct QUILL_TEST_DECL context_frame {
     explicit operator bool() const noexcept { return true; }
 
     int m_frame_id;
+    int m_exceptions_in_flight; // when the frame was opened
 };
 
 // What the messages, checkpoints and context macros do, in the library:
