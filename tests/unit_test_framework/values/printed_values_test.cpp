@@ -21,7 +21,8 @@
 #include <vector>
 #include <version>
 // Clang before 15 cannot compile libstdc++'s ranges.
-#if defined(__cpp_lib_ranges) && !(defined(__clang__) && defined(__GLIBCXX__) && __clang_major__ < 15)
+#if defined(__cpp_lib_ranges) &&                                                                   \
+    !(defined(__clang__) && defined(__GLIBCXX__) && __clang_major__ < 15)
 #define QUILL_TEST_HAS_RANGES 1
 #include <ranges>
 #endif
@@ -112,7 +113,7 @@ std::string counted(int first, int last) {
 
 #define ROW(expected, ...)                                                                         \
     row {                                                                                          \
-        #__VA_ARGS__, [] { return printed(__VA_ARGS__); }, expected                                \
+#__VA_ARGS__, [] { return printed(__VA_ARGS__); }, expected                                \
     }
 
 char code[4] = {'A', 'B', 'C', 'E'};
