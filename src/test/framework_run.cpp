@@ -6,6 +6,7 @@
 #include "test/quiet_pass.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
+#include "test/tools/last_check.hpp"
 
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/framework.hpp>
@@ -104,6 +105,7 @@ public:
         }
 
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
+        test_tools::tt_detail::forget_last_check();
 
         error_level result = setup_fixtures(u);
 

@@ -42,49 +42,59 @@
 // A macro's own text, as a pointer: one kind of link for every length.
 #define QUILL_TT_LAZY_TEXT(TEXT)                                                                   \
     (::quill::unit_test::lazy_ostream::instance() << static_cast<char const*>(TEXT))
+// Marks the check about to be evaluated (see mark_check).
+#define QUILL_TT_MARK QUILL_TT_DETAIL::mark_check(__FILE__, __LINE__)
 #define QUILL_TT_JOIN(a, b) QUILL_TT_JOIN_I(a, b)
 #define QUILL_TT_JOIN_I(a, b) a##b
 
 // The source texts of the arguments are taken by the user-facing macros,
 // before any macro in them is expanded.
 #define QUILL_TT_PREDICATE(TL, TEXT, ...)                                                          \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__, \
-        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY_TEXT(TEXT),   \
+                          __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
 
 #define QUILL_TT_MESSAGE(TL, P, M)                                                                 \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::check_outcome(P), QUILL_TT_LAZY(M), __FILE__, __LINE__,                   \
-        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_message))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::check_outcome(P), QUILL_TT_LAZY(M), __FILE__, __LINE__, \
+                          QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_message))
 
 #define QUILL_TT_COMPARE(TL, CT, COMPARE, LT, L, RT, R)                                            \
-    static_cast<void>(QUILL_TT_DETAIL::check_comparison(QUILL_TT_DETAIL::COMPARE(), __FILE__,      \
-                                                        __LINE__, QUILL_TT_DETAIL::TL,             \
-                                                        QUILL_TT_DETAIL::CT, LT, L, RT, R))
+    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_comparison(                            \
+                                         QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__,           \
+                                         QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::CT, LT, L, RT, R))
 
 #define QUILL_TT_COMPARE_MESSAGE(TL, CT, COMPARE, LT, L, RT, R, M)                                 \
-    static_cast<void>(QUILL_TT_DETAIL::check_comparison_message(                                   \
-        QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::CT,  \
-        LT, L, RT, R, QUILL_TT_LAZY(M)))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::check_comparison_message(                                   \
+                          QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,     \
+                          QUILL_TT_DETAIL::CT, LT, L, RT, R, QUILL_TT_LAZY(M)))
 
 #define QUILL_TT_CLOSE(TL, CT, LT, L, RT, R, TT, T)                                                \
-    static_cast<void>(QUILL_TT_DETAIL::check_close(__FILE__, __LINE__, QUILL_TT_DETAIL::TL,        \
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::check_close(__FILE__, __LINE__, QUILL_TT_DETAIL::TL,        \
                                                    QUILL_TT_DETAIL::CT, LT, L, RT, R, TT, T))
 
 #define QUILL_TT_SMALL(TL, VT, V, TT, T)                                                           \
-    static_cast<void>(                                                                             \
-        QUILL_TT_DETAIL::check_small(__FILE__, __LINE__, QUILL_TT_DETAIL::TL, VT, V, TT, T))
+    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_small(                                 \
+                                         __FILE__, __LINE__, QUILL_TT_DETAIL::TL, VT, V, TT, T))
 
 #define QUILL_TT_BITWISE_EQUAL(TL, LT, L, RT, R)                                                   \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::bitwise_equal(L, R), ::quill::unit_test::lazy_ostream::instance(),        \
-        __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, {{LT}, {RT}}))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::bitwise_equal(L, R),                                    \
+                          ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__,        \
+                          QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, {{LT}, {RT}}))
 
 #define QUILL_TT_EQUAL_COLLECTIONS(TL, TEXTS, LB, LE, RB, RE)                                      \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::equal_collections(LB, LE, RB, RE),                                        \
-        ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,     \
-        QUILL_TT_DETAIL::ct_equal_collections, QUILL_TT_TEXTS TEXTS))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::equal_collections(LB, LE, RB, RE),                      \
+                          ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__,        \
+                          QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_equal_collections,              \
+                          QUILL_TT_TEXTS TEXTS))
 #define QUILL_TT_TEXTS(LB, LE, RB, RE)                                                             \
     {                                                                                              \
         {LB}, {LE}, {RB}, {                                                                        \
@@ -109,12 +119,13 @@
     QUILL_TT_JOIN(QUILL_TT_NAMED_, QUILL_TT_ARG_COUNT(__VA_ARGS__))(__VA_ARGS__)
 
 #define QUILL_TT_PREDICATE_WITH_ARGS(TL, PT, P, ARGS)                                              \
-    static_cast<void>(QUILL_TT_DETAIL::check_predicate(P, QUILL_TT_LAZY_TEXT(PT), __FILE__,        \
-                                                       __LINE__, QUILL_TT_DETAIL::TL,              \
-                                                       QUILL_TT_NAMED_ARGS ARGS))
+    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_predicate(                             \
+                                         P, QUILL_TT_LAZY_TEXT(PT), __FILE__, __LINE__,            \
+                                         QUILL_TT_DETAIL::TL, QUILL_TT_NAMED_ARGS ARGS))
 
 #define QUILL_TT_THROW(TL, TEXT, S, E)                                                             \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         bool quill_tt_thrown = false;                                                              \
         try {                                                                                      \
             S;                                                                                     \
@@ -130,6 +141,7 @@
 
 #define QUILL_TT_NO_THROW(TL, TEXT, S)                                                             \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         ::quill::test_tools::assertion_result quill_tt_result(true);                               \
         try {                                                                                      \
             S;                                                                                     \
@@ -147,6 +159,7 @@
 
 #define QUILL_TT_EXCEPTION(TL, TEXT, S, E, P)                                                      \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         int quill_tt_outcome = 0; /* 1: accepted, 2: rejected by the predicate */                  \
         try {                                                                                      \
             S;                                                                                     \
@@ -175,6 +188,7 @@
 
 #define QUILL_TT_BUILT(TL, TEXT, ...)                                                              \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         QUILL_TT_SUPPRESS_PARENTHESES                                                              \
         QUILL_TT_DETAIL::check_built(QUILL_TT_DETAIL::expression_start() <= __VA_ARGS__,           \
                                      QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__,                 \
