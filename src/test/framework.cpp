@@ -254,7 +254,7 @@ void assertion_result(unit_test::assertion_result ar) {
 }
 
 void exception_caught(execution_exception const& ex) {
-    test_tools::tt_detail::take_last_check_as_checkpoint();
+    test_tools::tt_detail::prepare_exception_report();
     framework_state::instance().notify_ascending(
         [&ex](test_observer& to) { to.exception_caught(ex); });
 }

@@ -105,7 +105,7 @@ public:
         }
 
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
-        test_tools::tt_detail::forget_last_check();
+        test_tools::tt_detail::forget_case_state();
 
         error_level result = setup_fixtures(u);
 

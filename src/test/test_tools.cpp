@@ -11,6 +11,7 @@
 #include "test/framework_state.hpp"
 #include "test/log/log_dispatch.hpp"
 #include "test/quiet_pass.hpp"
+#include "test/tools/last_check.hpp"
 
 #include <cctype>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <ios>
 #include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace quill::test_tools {
@@ -436,19 +438,42 @@ context_frame::context_frame(lazy_ostream const& context_descr)
     : m_frame_id(unit_test::framework::add_context(context_descr, true)),
       m_exceptions_in_flight(std::uncaught_exceptions()) {}
 
-// Left by an exception, the context stays for the report of that exception,
-// as a context for the next entry only.
+namespace {
+// The texts of the contexts an exception closed on its way out of the case,
+// innermost first: the report of that exception shows them.
+std::vector<std::string>& contexts_left_by_exception() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+} // namespace
+
 context_frame::~context_frame() {
     if (std::uncaught_exceptions() > m_exceptions_in_flight) {
-        auto& contexts = unit_test::framework::impl::framework_state::instance().contexts;
-        for (auto& entry : contexts) {
-            if (entry.id == static_cast<std::uint32_t>(m_frame_id)) {
-                entry.sticky = false;
-                return;
-            }
+        try {
+            for (auto const& entry :
+                 unit_test::framework::impl::framework_state::instance().contexts)
+                if (entry.id == static_cast<std::uint32_t>(m_frame_id))
+                    contexts_left_by_exception().push_back(entry.text);
+        } catch (...) { // out of memory while unwinding: the report goes without it
         }
     }
     unit_test::framework::clear_context(m_frame_id);
+}
+
+void prepare_exception_report() {
+    take_last_check_as_checkpoint();
+    auto& state = unit_test::framework::impl::framework_state::instance();
+    auto& left = contexts_left_by_exception();
+    for (auto text = left.rbegin(); text != left.rend(); ++text)
+        state.contexts.push_back({*text, state.next_context_id++, false}); // for this report only
+    if (!left.empty())
+        unit_test::impl::disarm_quiet_pass();
+    left.clear();
+}
+
+void forget_case_state() noexcept {
+    forget_last_check();
+    contexts_left_by_exception().clear();
 }
 
 // ---- printing values ----------------------------------------------------

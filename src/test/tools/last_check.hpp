@@ -1,6 +1,6 @@
-// The check last begun in the running test case (tt_detail::last_check), as
-// the framework uses it: the checkpoint of an exception that escapes the
-// case, forgotten when the next unit starts.
+// What the report of an exception that escapes a test case shows beside the
+// exception: the check last begun in the case (tt_detail::last_check) as its
+// checkpoint, and the contexts the exception closed on its way out.
 #ifndef QUILL_SRC_TEST_TOOLS_LAST_CHECK_HPP
 #define QUILL_SRC_TEST_TOOLS_LAST_CHECK_HPP
 
@@ -10,6 +10,11 @@ namespace quill::test_tools::tt_detail {
 // after it; either way it is forgotten.
 void take_last_check_as_checkpoint();
 void forget_last_check() noexcept;
+
+// Called by the framework before it reports a caught exception, and when a
+// unit starts.
+void prepare_exception_report();
+void forget_case_state() noexcept;
 
 } // namespace quill::test_tools::tt_detail
 

@@ -178,10 +178,22 @@ QUILL_AUTO_TEST_CASE(closeness) {
     QUILL_CHECK_SMALL(0.5, 0.1);
 }
 
+QUILL_AUTO_TEST_CASE(a_caught_exception_leaves_no_context_behind) {
+    try {
+        QUILL_TEST_CONTEXT("inner") {
+            throw std::runtime_error("caught");
+        }
+    } catch (std::runtime_error const&) {
+    }
+    QUILL_CHECK_EQUAL(1, 2); // without "inner"
+}
+
 QUILL_AUTO_TEST_CASE(an_escaping_exception_shows_the_open_context) {
     QUILL_TEST_CONTEXT("row " << 7) {
-        QUILL_CHECK(true);
-        throw std::runtime_error("escaped");
+        QUILL_TEST_CONTEXT("column " << 2) {
+            QUILL_CHECK(true);
+            throw std::runtime_error("escaped");
+        }
     }
 }
 
