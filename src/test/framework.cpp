@@ -2,6 +2,7 @@
 // texts, initialisation, shutdown and clearing.
 #include "test/framework_state.hpp"
 #include "test/quiet_pass.hpp"
+#include "test/tools/last_check.hpp"
 
 #include <quill/test/debug.hpp>
 #include <quill/test/framework.hpp>
@@ -253,6 +254,7 @@ void assertion_result(unit_test::assertion_result ar) {
 }
 
 void exception_caught(execution_exception const& ex) {
+    test_tools::tt_detail::prepare_exception_report();
     framework_state::instance().notify_ascending(
         [&ex](test_observer& to) { to.exception_caught(ex); });
 }

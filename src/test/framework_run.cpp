@@ -6,6 +6,7 @@
 #include "test/quiet_pass.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
+#include "test/tools/last_check.hpp"
 #include "test/tree/subcase_tracker.hpp"
 
 #include <quill/test/execution_monitor.hpp>
@@ -106,6 +107,7 @@ public:
         }
 
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
+        test_tools::tt_detail::forget_case_state();
 
         std::uint32_t elapsed = 0;
         error_level result = u.type == type_suite

@@ -11,14 +11,18 @@
 #include "test/framework_state.hpp"
 #include "test/log/log_dispatch.hpp"
 #include "test/quiet_pass.hpp"
+#include "test/tools/last_check.hpp"
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <exception>
 #include <ios>
 #include <iostream>
+#include <ostream>
 #include <sstream>
+#include <string>
 #include <vector>
 
 namespace quill::test_tools {
@@ -50,12 +54,30 @@ tool_words words_of(tool_level tl) {
     }
 }
 
+void write_chain(std::ostream& os, void const* chain) {
+    (*static_cast<lazy_ostream const*>(chain))(os);
+}
+
+// A chain written so that it leaves the stream as it found it, and an
+// exception it throws shows in its place.
+class guarded_chain final : public lazy_ostream {
+public:
+    explicit guarded_chain(lazy_ostream const& chain) noexcept
+        : lazy_ostream(false), m_chain(chain) {}
+    std::ostream& operator()(std::ostream& os) const override {
+        return print_guarded(os, &m_chain, &write_chain);
+    }
+
+private:
+    lazy_ostream const& m_chain;
+};
+
 // Where the assertion text goes: the current log entry, or a string.
 struct log_sink {
     void text(cstring s) { log << s; }
     void value(lazy_ostream const* v) {
         if (v)
-            log << *v;
+            log << guarded_chain(*v);
     }
     unit_test_log_t& log;
 };
@@ -63,8 +85,10 @@ struct log_sink {
 struct stream_sink {
     void text(cstring s) { os << s; }
     void value(lazy_ostream const* v) {
-        if (v)
-            os << *v;
+        if (v) {
+            guarded_chain const chain(*v);
+            chain(os);
+        }
     }
     std::ostream& os;
 };
@@ -162,6 +186,10 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
             sink.text("]");
         }
         write_message_tail(sink, ar);
+        if (check_arg const message = args.next(); message.value) { // the user's
+            sink.text(". ");
+            sink.value(message.value);
+        }
         break;
     }
 
@@ -423,27 +451,121 @@ bool passing_checks_logged() noexcept {
 }
 
 context_frame::context_frame(lazy_ostream const& context_descr)
-    : m_frame_id(unit_test::framework::add_context(context_descr, true)) {}
+    : m_frame_id(unit_test::framework::add_context(context_descr, true)),
+      m_exceptions_in_flight(std::uncaught_exceptions()) {}
+
+namespace {
+// The texts of the contexts an exception closed on its way out of the case,
+// innermost first: the report of that exception shows them.
+std::vector<std::string>& contexts_left_by_exception() {
+    static std::vector<std::string> texts;
+    return texts;
+}
+} // namespace
 
 context_frame::~context_frame() {
+    if (std::uncaught_exceptions() > m_exceptions_in_flight) {
+        try {
+            for (auto const& entry :
+                 unit_test::framework::impl::framework_state::instance().contexts)
+                if (entry.id == static_cast<std::uint32_t>(m_frame_id))
+                    contexts_left_by_exception().push_back(entry.text);
+        } catch (...) { // out of memory while unwinding: the report goes without it
+        }
+    }
     unit_test::framework::clear_context(m_frame_id);
+}
+
+void prepare_exception_report() {
+    take_last_check_as_checkpoint();
+    auto& state = unit_test::framework::impl::framework_state::instance();
+    auto& left = contexts_left_by_exception();
+    for (auto text = left.rbegin(); text != left.rend(); ++text)
+        state.contexts.push_back({*text, state.next_context_id++, false}); // for this report only
+    if (!left.empty())
+        unit_test::impl::disarm_quiet_pass();
+    left.clear();
+}
+
+void forget_case_state() noexcept {
+    forget_last_check();
+    contexts_left_by_exception().clear();
 }
 
 // ---- printing values ----------------------------------------------------
 
+namespace {
+
+// Brings back a stream's format (flags, precision, fill) and error state.
+class stream_state_saver {
+public:
+    explicit stream_state_saver(std::ostream& os)
+        : m_os(os), m_flags(os.flags()), m_precision(os.precision()), m_fill(os.fill()),
+          m_state(os.rdstate()) {}
+    ~stream_state_saver() { restore(); }
+    stream_state_saver(stream_state_saver const&) = delete;
+    stream_state_saver& operator=(stream_state_saver const&) = delete;
+
+    void restore() {
+        m_os.flags(m_flags);
+        m_os.precision(m_precision);
+        m_os.fill(m_fill);
+        m_os.width(0);
+        m_os.clear(m_state);
+    }
+
+private:
+    std::ostream& m_os;
+    std::ios_base::fmtflags m_flags;
+    std::streamsize m_precision;
+    char m_fill;
+    std::ios_base::iostate m_state;
+};
+
+void print_hex(std::ostream& os, unsigned long code) {
+    stream_state_saver const saver(os);
+    os << std::hex << std::showbase << code;
+}
+
+} // namespace
+
+std::ostream& print_guarded(std::ostream& os, void const* value,
+                            void (*print)(std::ostream&, void const*)) {
+    stream_state_saver saver(os);
+    try {
+        print(os, value);
+    } catch (execution_aborted const&) {
+        throw;
+    } catch (std::exception const& e) {
+        saver.restore();
+        os << "<exception while printing: " << e.what() << '>';
+    } catch (...) {
+        saver.restore();
+        os << "<exception while printing>";
+    }
+    return os;
+}
+
+void insert_left_out(std::ostream& os, std::size_t count) {
+    if (count == 0)
+        os << "<more elements left out>";
+    else
+        os << '<' << count << " elements left out>";
+}
+
 void print_log_value<bool>::operator()(std::ostream& os, bool t) {
-    os << std::boolalpha << t;
+    os << (t ? "true" : "false");
 }
 
 void print_log_value<char>::operator()(std::ostream& os, char t) {
     if (std::isprint(static_cast<unsigned char>(t)))
         os << '\'' << t << '\'';
     else
-        os << std::hex << std::showbase << static_cast<int>(t);
+        print_hex(os, static_cast<unsigned char>(t));
 }
 
 void print_log_value<unsigned char>::operator()(std::ostream& os, unsigned char t) {
-    os << std::hex << std::showbase << static_cast<int>(t);
+    print_hex(os, t);
 }
 
 void print_log_value<char const*>::operator()(std::ostream& os, char const* t) {
@@ -458,6 +580,18 @@ void print_log_value<wchar_t const*>::operator()(std::ostream& os, wchar_t const
         os << static_cast<void const*>(t);
     else
         os << "null w-string";
+}
+
+void print_wide_char(std::ostream& os, char32_t c) {
+    bool const printable = c >= 0x20 && c != 0x7f && (c < 0x80 || c > 0x9f) && c < 0x110000 &&
+                           (c < 0xd800 || c > 0xdfff);
+    if (printable) {
+        os << '\'';
+        unit_test::ut_detail::insert_code(os, c);
+        os << '\'';
+    } else {
+        print_hex(os, static_cast<unsigned long>(c));
+    }
 }
 
 } // namespace tt_detail

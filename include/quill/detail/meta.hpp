@@ -2,9 +2,18 @@
 // headers do without <type_traits>, which alone costs a test source more to
 // compile than the rest of them. Each means what its namesake in namespace
 // std means for the types these headers ask about; the compiler's built-in
-// queries answer where GCC and Clang both have one.
+// queries answer where GCC and Clang both have one. Other compilers, or a
+// build that defines QUILL_META_STD_TRAITS, take those answers from
+// <type_traits> instead.
 #ifndef QUILL_DETAIL_META_HPP
 #define QUILL_DETAIL_META_HPP
+
+#if !defined(QUILL_META_STD_TRAITS) && (defined(__GNUC__) || defined(__clang__))
+#define QUILL_META_BUILTINS 1
+#else
+#define QUILL_META_BUILTINS 0
+#include <type_traits>
+#endif
 
 namespace quill::meta {
 
@@ -43,8 +52,13 @@ struct conditional<false, T, F> {
 template <bool b, class T, class F>
 using conditional_t = typename conditional<b, T, F>::type;
 
+#if QUILL_META_BUILTINS
 template <class T, class U>
 inline constexpr bool is_same_v = __is_same(T, U);
+#else
+template <class T, class U>
+inline constexpr bool is_same_v = std::is_same_v<T, U>;
+#endif
 
 // ---- cv, references, pointers, arrays -----------------------------------------
 // Each removing trait names its result through this one base.
@@ -138,6 +152,13 @@ inline constexpr bool is_function_v = !is_const_v<T const> && !is_reference_v<T>
 template <class T>
 T&& declval() noexcept;
 
+// The address of an object whose class may overload unary &; every compiler
+// the project meets has this built-in.
+template <class T>
+constexpr T* addressof(T& t) noexcept {
+    return __builtin_addressof(t);
+}
+
 // What a T passed by value becomes: arrays and functions pointers, no cv.
 template <class T, class U = remove_reference_t<T>>
 struct decay {
@@ -149,6 +170,7 @@ using decay_t = typename decay<T>::type;
 
 // ---- kinds of type ---------------------------------------------------------------
 
+#if QUILL_META_BUILTINS
 template <class T>
 inline constexpr bool is_class_v = __is_class(T);
 template <class T>
@@ -159,6 +181,10 @@ template <class T>
 inline constexpr bool is_empty_v = __is_empty(T);
 template <class T>
 inline constexpr bool is_final_v = __is_final(T);
+template <class T>
+inline constexpr bool is_aggregate_v = __is_aggregate(T);
+template <class T>
+inline constexpr bool is_trivially_copyable_v = __is_trivially_copyable(T);
 template <class B, class D>
 inline constexpr bool is_base_of_v = __is_base_of(B, D);
 
@@ -166,6 +192,27 @@ template <class T>
 struct underlying_type {
     using type = __underlying_type(T);
 };
+#else
+template <class T>
+inline constexpr bool is_class_v = std::is_class_v<T>;
+template <class T>
+inline constexpr bool is_union_v = std::is_union_v<T>;
+template <class T>
+inline constexpr bool is_enum_v = std::is_enum_v<T>;
+template <class T>
+inline constexpr bool is_empty_v = std::is_empty_v<T>;
+template <class T>
+inline constexpr bool is_final_v = std::is_final_v<T>;
+template <class T>
+inline constexpr bool is_aggregate_v = std::is_aggregate_v<T>;
+template <class T>
+inline constexpr bool is_trivially_copyable_v = std::is_trivially_copyable_v<T>;
+template <class B, class D>
+inline constexpr bool is_base_of_v = std::is_base_of_v<B, D>;
+
+template <class T>
+struct underlying_type : std::underlying_type<T> {};
+#endif
 template <class T>
 using underlying_type_t = typename underlying_type<T>::type;
 
@@ -253,10 +300,19 @@ inline constexpr bool is_convertible_v =
         ? is_same_v<remove_cv_t<From>, void>
         : !is_array_v<To> && !is_function_v<To> && is_convertible_test_v<From, To>;
 
-template <class T>
-inline constexpr bool is_copy_constructible_v = __is_constructible(T, T const&);
+#if QUILL_META_BUILTINS
+template <class T, class... Args>
+inline constexpr bool is_constructible_v = __is_constructible(T, Args...);
 template <class T>
 inline constexpr bool is_nothrow_move_constructible_v = __is_nothrow_constructible(T, T&&);
+#else
+template <class T, class... Args>
+inline constexpr bool is_constructible_v = std::is_constructible_v<T, Args...>;
+template <class T>
+inline constexpr bool is_nothrow_move_constructible_v = std::is_nothrow_move_constructible_v<T>;
+#endif
+template <class T>
+inline constexpr bool is_copy_constructible_v = is_constructible_v<T, T const&>;
 
 // f(args...) compiles, and its result converts to R (anything does to void).
 template <class Void, class R, class F, class... Args>

@@ -4,6 +4,7 @@
 //
 //   QUILL_CHECK(pred)                      QUILL_CHECK_MESSAGE(pred, "x is " << x)
 //   QUILL_CHECK_EQUAL(a, b)  _NE _LT _LE _GT _GE
+//   QUILL_CHECK_EQUAL_MESSAGE(a, b, "row " << i)  and _NE_MESSAGE ... _GE_MESSAGE
 //   QUILL_CHECK_CLOSE(a, b, percent)       QUILL_CHECK_CLOSE_FRACTION(a, b, fraction)
 //   QUILL_CHECK_SMALL(v, tolerance)        QUILL_CHECK_BITWISE_EQUAL(a, b)
 //   QUILL_CHECK_PREDICATE(pred, (a, b))    QUILL_CHECK_EQUAL_COLLECTIONS(b1, e1, b2, e2)
@@ -37,48 +38,63 @@
 // ---- building blocks ----------------------------------------------------------
 
 #define QUILL_TT_DETAIL ::quill::test_tools::tt_detail
-#define QUILL_TT_LAZY(...) (::quill::unit_test::lazy_ostream::instance() << __VA_ARGS__)
+#define QUILL_TT_LAZY(...) (::quill::unit_test::lazy_ostream::start() << __VA_ARGS__)
 // A macro's own text, as a pointer: one kind of link for every length.
 #define QUILL_TT_LAZY_TEXT(TEXT)                                                                   \
     (::quill::unit_test::lazy_ostream::instance() << static_cast<char const*>(TEXT))
+// Marks the check about to be evaluated (see mark_check).
+#define QUILL_TT_MARK QUILL_TT_DETAIL::mark_check(__FILE__, __LINE__)
 #define QUILL_TT_JOIN(a, b) QUILL_TT_JOIN_I(a, b)
 #define QUILL_TT_JOIN_I(a, b) a##b
 
 // The source texts of the arguments are taken by the user-facing macros,
 // before any macro in them is expanded.
 #define QUILL_TT_PREDICATE(TL, TEXT, ...)                                                          \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__, \
-        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY_TEXT(TEXT),   \
+                          __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
 
 #define QUILL_TT_MESSAGE(TL, P, M)                                                                 \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::check_outcome(P), QUILL_TT_LAZY(M), __FILE__, __LINE__,                   \
-        QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_message))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::check_outcome(P), QUILL_TT_LAZY(M), __FILE__, __LINE__, \
+                          QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_message))
 
 #define QUILL_TT_COMPARE(TL, CT, COMPARE, LT, L, RT, R)                                            \
-    static_cast<void>(QUILL_TT_DETAIL::check_comparison(QUILL_TT_DETAIL::COMPARE(), __FILE__,      \
-                                                        __LINE__, QUILL_TT_DETAIL::TL,             \
-                                                        QUILL_TT_DETAIL::CT, LT, L, RT, R))
+    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_comparison(                            \
+                                         QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__,           \
+                                         QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::CT, LT, L, RT, R))
+
+#define QUILL_TT_COMPARE_MESSAGE(TL, CT, COMPARE, LT, L, RT, R, M)                                 \
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::check_comparison_message(                                   \
+                          QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,     \
+                          QUILL_TT_DETAIL::CT, LT, L, RT, R, QUILL_TT_LAZY(M)))
 
 #define QUILL_TT_CLOSE(TL, CT, LT, L, RT, R, TT, T)                                                \
-    static_cast<void>(QUILL_TT_DETAIL::check_close(__FILE__, __LINE__, QUILL_TT_DETAIL::TL,        \
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::check_close(__FILE__, __LINE__, QUILL_TT_DETAIL::TL,        \
                                                    QUILL_TT_DETAIL::CT, LT, L, RT, R, TT, T))
 
 #define QUILL_TT_SMALL(TL, VT, V, TT, T)                                                           \
-    static_cast<void>(                                                                             \
-        QUILL_TT_DETAIL::check_small(__FILE__, __LINE__, QUILL_TT_DETAIL::TL, VT, V, TT, T))
+    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_small(                                 \
+                                         __FILE__, __LINE__, QUILL_TT_DETAIL::TL, VT, V, TT, T))
 
 #define QUILL_TT_BITWISE_EQUAL(TL, LT, L, RT, R)                                                   \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::bitwise_equal(L, R), ::quill::unit_test::lazy_ostream::instance(),        \
-        __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, {{LT}, {RT}}))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::bitwise_equal(L, R),                                    \
+                          ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__,        \
+                          QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, {{LT}, {RT}}))
 
 #define QUILL_TT_EQUAL_COLLECTIONS(TL, TEXTS, LB, LE, RB, RE)                                      \
-    static_cast<void>(QUILL_TT_DETAIL::report_assertion(                                           \
-        QUILL_TT_DETAIL::equal_collections(LB, LE, RB, RE),                                        \
-        ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,     \
-        QUILL_TT_DETAIL::ct_equal_collections, QUILL_TT_TEXTS TEXTS))
+    static_cast<void>(QUILL_TT_MARK,                                                               \
+                      QUILL_TT_DETAIL::report_assertion(                                           \
+                          QUILL_TT_DETAIL::equal_collections(LB, LE, RB, RE),                      \
+                          ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__,        \
+                          QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_equal_collections,              \
+                          QUILL_TT_TEXTS TEXTS))
 #define QUILL_TT_TEXTS(LB, LE, RB, RE)                                                             \
     {                                                                                              \
         {LB}, {LE}, {RB}, {                                                                        \
@@ -103,12 +119,13 @@
     QUILL_TT_JOIN(QUILL_TT_NAMED_, QUILL_TT_ARG_COUNT(__VA_ARGS__))(__VA_ARGS__)
 
 #define QUILL_TT_PREDICATE_WITH_ARGS(TL, PT, P, ARGS)                                              \
-    static_cast<void>(QUILL_TT_DETAIL::check_predicate(P, QUILL_TT_LAZY_TEXT(PT), __FILE__,        \
-                                                       __LINE__, QUILL_TT_DETAIL::TL,              \
-                                                       QUILL_TT_NAMED_ARGS ARGS))
+    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_predicate(                             \
+                                         P, QUILL_TT_LAZY_TEXT(PT), __FILE__, __LINE__,            \
+                                         QUILL_TT_DETAIL::TL, QUILL_TT_NAMED_ARGS ARGS))
 
 #define QUILL_TT_THROW(TL, TEXT, S, E)                                                             \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         bool quill_tt_thrown = false;                                                              \
         try {                                                                                      \
             S;                                                                                     \
@@ -124,6 +141,7 @@
 
 #define QUILL_TT_NO_THROW(TL, TEXT, S)                                                             \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         ::quill::test_tools::assertion_result quill_tt_result(true);                               \
         try {                                                                                      \
             S;                                                                                     \
@@ -141,6 +159,7 @@
 
 #define QUILL_TT_EXCEPTION(TL, TEXT, S, E, P)                                                      \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         int quill_tt_outcome = 0; /* 1: accepted, 2: rejected by the predicate */                  \
         try {                                                                                      \
             S;                                                                                     \
@@ -169,6 +188,7 @@
 
 #define QUILL_TT_BUILT(TL, TEXT, ...)                                                              \
     do {                                                                                           \
+        QUILL_TT_MARK;                                                                             \
         QUILL_TT_SUPPRESS_PARENTHESES                                                              \
         QUILL_TT_DETAIL::check_built(QUILL_TT_DETAIL::expression_start() <= __VA_ARGS__,           \
                                      QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__,                 \
@@ -222,6 +242,45 @@
 #define QUILL_WARN_GE(L, R) QUILL_TT_COMPARE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R)
 #define QUILL_CHECK_GE(L, R) QUILL_TT_COMPARE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R)
 #define QUILL_REQUIRE_GE(L, R) QUILL_TT_COMPARE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R)
+
+// The same six comparisons with a message M (streamed: "row " << i) after
+// the values: [L != R]. M.
+#define QUILL_WARN_EQUAL_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+#define QUILL_CHECK_EQUAL_MESSAGE(L, R, M)                                                         \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+#define QUILL_REQUIRE_EQUAL_MESSAGE(L, R, M)                                                       \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+#define QUILL_WARN_NE_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_not_equal, ne_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_NE_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_not_equal, ne_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_NE_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_not_equal, ne_impl, #L, L, #R, R, M)
+#define QUILL_WARN_LT_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_less, lt_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_LT_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_less, lt_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_LT_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_less, lt_impl, #L, L, #R, R, M)
+#define QUILL_WARN_LE_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_less_equal, le_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_LE_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_less_equal, le_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_LE_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_less_equal, le_impl, #L, L, #R, R, M)
+#define QUILL_WARN_GT_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_greater, gt_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_GT_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_greater, gt_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_GT_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_greater, gt_impl, #L, L, #R, R, M)
+#define QUILL_WARN_GE_MESSAGE(L, R, M)                                                             \
+    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+#define QUILL_CHECK_GE_MESSAGE(L, R, M)                                                            \
+    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+#define QUILL_REQUIRE_GE_MESSAGE(L, R, M)                                                          \
+    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R, M)
 
 // L and R differ by at most T percent (of either value).
 #define QUILL_WARN_CLOSE(L, R, T) QUILL_TT_CLOSE(tl_warn, ct_close_percent, #L, L, #R, R, #T, T)

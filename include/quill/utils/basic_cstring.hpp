@@ -148,7 +148,8 @@ public:
     template <class Traits>
     friend std::basic_ostream<value_type, Traits>&
     operator<<(std::basic_ostream<value_type, Traits>& os, basic_cstring s) {
-        return os.write(s.m_begin, static_cast<std::streamsize>(s.size()));
+        // std::streamsize, which <iosfwd> need not declare.
+        return os.write(s.m_begin, static_cast<decltype(os.width())>(s.size()));
     }
 
 private:

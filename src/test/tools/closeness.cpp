@@ -20,6 +20,8 @@ FPT safe_division(FPT f1, FPT f2) {
 
 template <class FPT>
 FPT strong_difference(FPT left, FPT right) {
+    if (left == right) // also two equal infinities, whose difference is no number
+        return 0;
     FPT const diff = std::fabs(left - right);
     FPT const to_right = safe_division(diff, std::fabs(right));
     FPT const to_left = safe_division(diff, std::fabs(left));

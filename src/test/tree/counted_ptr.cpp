@@ -5,6 +5,7 @@
 
 namespace quill::unit_test::ut_detail {
 
+#if defined(__cpp_lib_atomic_ref)
 void counted_retain(counted_block* block) noexcept {
     std::atomic_ref<long>(block->m_count).fetch_add(1, std::memory_order_relaxed);
 }
@@ -14,5 +15,17 @@ void counted_release(counted_block* block) noexcept {
     if (std::atomic_ref<long>(block->m_count).fetch_sub(1, std::memory_order_acq_rel) == 1)
         block->m_destroy(block);
 }
+#else
+// Standard libraries without atomic_ref (libc++ 14): the compiler's own
+// atomic operations on the plain count.
+void counted_retain(counted_block* block) noexcept {
+    __atomic_fetch_add(&block->m_count, 1, __ATOMIC_RELAXED);
+}
+
+void counted_release(counted_block* block) noexcept {
+    if (__atomic_fetch_sub(&block->m_count, 1, __ATOMIC_ACQ_REL) == 1)
+        block->m_destroy(block);
+}
+#endif
 
 } // namespace quill::unit_test::ut_detail

@@ -25,6 +25,11 @@ public:
         return empty_chain;
     }
 
+    // An empty start of a chain as a temporary, which an operator<< of the
+    // user's that is a template over the stream (OS& operator<<(OS&, T
+    // const&)) cannot take: the first value of a chain goes to the chain.
+    static lazy_ostream start() noexcept { return lazy_ostream(); }
+
     // True only for the empty chain.
     bool empty() const noexcept { return m_empty; }
 
@@ -63,15 +68,20 @@ private:
     Storage m_value;
 };
 
+// A chain, told without completing the type: a stream's type, still only
+// named, is asked about too.
+template <class T>
+inline constexpr bool is_lazy_chain_v = meta::is_convertible_v<T const*, lazy_ostream const*>;
+
 // Extends a chain by one value, without writing anything yet.
-template <class Prev, class T, meta::enable_if_t<meta::is_base_of_v<lazy_ostream, Prev>, int> = 0>
+template <class Prev, class T, meta::enable_if_t<is_lazy_chain_v<Prev>, int> = 0>
 lazy_ostream_impl<Prev, T> operator<<(Prev const& prev, T const& value) noexcept {
     return lazy_ostream_impl<Prev, T>(prev, value);
 }
 
 // A C string link keeps the pointer itself: a checking macro's own text is
 // one of these, whatever its length.
-template <class Prev, meta::enable_if_t<meta::is_base_of_v<lazy_ostream, Prev>, int> = 0>
+template <class Prev, meta::enable_if_t<is_lazy_chain_v<Prev>, int> = 0>
 lazy_ostream_impl<Prev, char const*, char const*> operator<<(Prev const& prev,
                                                              char const* text) noexcept {
     return lazy_ostream_impl<Prev, char const*, char const*>(prev, text);

@@ -50,19 +50,57 @@ inline constexpr bool is_wc_string_v =
     meta::is_same_v<meta::remove_cv_t<meta::decay_t<T>>, wchar_t*> ||
     meta::is_same_v<meta::remove_cv_t<meta::decay_t<T>>, wchar_t const*>;
 
+// Two texts compared by their characters: C strings and character arrays.
+template <class L, class R>
+inline constexpr bool compares_texts_v = (is_c_string_v<L> && is_c_string_v<R>) ||
+                                         (is_wc_string_v<L> && is_wc_string_v<R>);
+
+// A character array's text ends at its first NUL or at its end; a pointer's
+// at its NUL. A null pointer is no text.
+template <class C>
+struct text_extent {
+    C const* begin;
+    std::size_t size;
+};
+template <class T>
+auto text_extent_of(T const& t) noexcept {
+    using C = meta::remove_cv_t<meta::remove_pointer_t<meta::decay_t<T>>>;
+    if constexpr (meta::is_array_v<T>)
+        return text_extent<C>{t, unit_test::ut_detail::bounded_length(t)};
+    else
+        return text_extent<C>{t, t ? unit_test::ut_detail::text_length<C>(t) : 0};
+}
+
+template <class L, class R>
+bool equal_texts(L const& left, R const& right) {
+    if constexpr (!meta::is_array_v<L> && !meta::is_array_v<R>) {
+        return equal_impl(left, right).value();
+    } else {
+        auto const l = text_extent_of(left);
+        auto const r = text_extent_of(right);
+        if (!l.begin || !r.begin)
+            return l.begin == r.begin;
+        if (l.size != r.size)
+            return false;
+        for (std::size_t i = 0; i < l.size; ++i)
+            if (l.begin[i] != r.begin[i])
+                return false;
+        return true;
+    }
+}
+
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 // Mixed-sign comparisons are what the user wrote; they get no warning here.
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #endif
 
+// Each comparison uses the operator its check names.
 struct equal_impl_frwd {
     template <class L, class R>
     auto operator()(L const& left, R const& right) const {
-        if constexpr (is_c_string_v<L> && is_c_string_v<R>)
-            return equal_impl(left, right);
-        else if constexpr (is_wc_string_v<L> && is_wc_string_v<R>)
-            return equal_impl(left, right);
+        if constexpr (compares_texts_v<L, R>)
+            return equal_texts(left, right);
         else
             return check_outcome(left == right);
     }
@@ -70,8 +108,11 @@ struct equal_impl_frwd {
 
 struct ne_impl {
     template <class L, class R>
-    bool operator()(L const& left, R const& right) const {
-        return !equal_impl_frwd()(left, right);
+    auto operator()(L const& left, R const& right) const {
+        if constexpr (compares_texts_v<L, R>)
+            return !equal_texts(left, right);
+        else
+            return check_outcome(left != right);
     }
 };
 
@@ -117,6 +158,18 @@ bool check_comparison(Compare compare, cstring file, std::size_t line, tool_leve
          {right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right))}});
 }
 
+// The same with a message of the user's after the values.
+template <class Compare, class L, class R>
+bool check_comparison_message(Compare compare, cstring file, std::size_t line, tool_level tl,
+                              check_type ct, char const* left_text, L const& left,
+                              char const* right_text, R const& right, lazy_ostream const& message) {
+    return report_assertion(
+        compare(left, right), lazy_ostream::instance(), file, line, tl, ct,
+        {{left_text, lazy_ptr(lazy_ostream::instance() << print_helper(left))},
+         {right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right))},
+         {nullptr, &message}});
+}
+
 // ---- predicates ---------------------------------------------------------
 
 template <class T>
@@ -158,6 +211,22 @@ FPT magnitude(FPT v) noexcept {
     return v < 0 ? -v : v;
 }
 
+// A tolerance as its writer wrote it: the fewest digits that read back as it.
+template <class T>
+struct tolerance_value {
+    T const& value;
+};
+
+template <class T>
+struct print_log_value<tolerance_value<T>> {
+    void operator()(std::ostream& os, tolerance_value<T> const& t) {
+        if constexpr (meta::is_floating_point_v<T>)
+            unit_test::ut_detail::insert_shortest(os, t.value);
+        else
+            print_log_value<T>()(os, t.value);
+    }
+};
+
 template <class L, class R, class T>
 bool check_close(cstring file, std::size_t line, tool_level tl, check_type ct,
                  char const* left_text, L const& left, char const* right_text, R const& right,
@@ -173,7 +242,8 @@ bool check_close(cstring file, std::size_t line, tool_level tl, check_type ct,
         ar, lazy_ostream::instance(), file, line, tl, ct,
         {{left_text, lazy_ptr(lazy_ostream::instance() << print_helper(left))},
          {right_text, lazy_ptr(lazy_ostream::instance() << print_helper(right))},
-         {tolerance_text, lazy_ptr(lazy_ostream::instance() << print_helper(tolerance))}});
+         {tolerance_text,
+          lazy_ptr(lazy_ostream::instance() << print_helper(tolerance_value<T>{tolerance}))}});
 }
 
 template <class V, class T>
@@ -181,10 +251,10 @@ bool check_small(cstring file, std::size_t line, tool_level tl, char const* text
                  char const* tolerance_text, T const& tolerance) {
     using FPT = closeness_type<V, V>;
     bool const small = magnitude(static_cast<FPT>(value)) <= static_cast<FPT>(tolerance);
-    return report_assertion(
-        small, lazy_ostream::instance(), file, line, tl, ct_small,
-        {{text, lazy_ptr(lazy_ostream::instance() << print_helper(value))},
-         {tolerance_text, lazy_ptr(lazy_ostream::instance() << print_helper(tolerance))}});
+    return report_assertion(small, lazy_ostream::instance(), file, line, tl, ct_small,
+                            {{text, lazy_ptr(lazy_ostream::instance() << print_helper(value))},
+                             {tolerance_text, lazy_ptr(lazy_ostream::instance() << print_helper(
+                                                           tolerance_value<T>{tolerance}))}});
 }
 
 // ---- bits and collections ----------------------------------------------------

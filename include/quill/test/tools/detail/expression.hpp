@@ -58,7 +58,9 @@ public:
     assertion_result evaluate() const { return as_result(m_value); }
 
     void report(std::ostream& os) const {
-        if constexpr (!meta::is_same_v<T, assertion_result>)
+        // A value that converts to bool but does not print (a function, a
+        // smart pointer) shows nothing, as a plain predicate check does.
+        if constexpr (!meta::is_same_v<T, assertion_result> && can_print<T>())
             unit_test::ut_detail::insert(
                 unit_test::ut_detail::insert(os, "(bool)") << print_helper(m_value), " is false");
     }

@@ -98,6 +98,21 @@ inline bool report_assertion(bool passed, lazy_ostream const& assertion_descr, c
     return report_bool_logged(passed, assertion_descr, file_name, line_num, tl, ct, args);
 }
 
+// The place of the check last begun in the running test case: an exception
+// that escapes the case is reported with it as the last checkpoint, unless a
+// checkpoint was set after it. Each check marks it before its arguments are
+// evaluated, so that an exception they throw names their check.
+struct check_site {
+    char const* file;
+    std::size_t line;
+};
+QUILL_TEST_DECL extern check_site last_check;
+
+inline void mark_check(char const* file, std::size_t line) noexcept {
+    last_check.file = file;
+    last_check.line = line;
+}
+
 // The failure text of a check as an assertion would word it.
 QUILL_TEST_DECL std::string prod_report_format(assertion_result const& ar,
                                                lazy_ostream const& assertion_descr, check_type ct,
@@ -133,6 +148,7 @@ struct QUILL_TEST_DECL context_frame {
     explicit operator bool() const noexcept { return true; }
 
     int m_frame_id;
+    int m_exceptions_in_flight; // when the frame was opened
 };
 
 // What the messages, checkpoints and context macros do, in the library:
