@@ -159,6 +159,9 @@ private:
                 }
                 remaining = limit - elapsed;
             }
+            // Each execution starts from the top: no checkpoint or context of
+            // an earlier path is left to name.
+            test_tools::tt_detail::forget_case_state();
             unit_test::impl::subcases_begin_execution();
             error_level once = setup_fixtures(tc, global, all);
             bool const set_up = once == unit_test_monitor_t::run_ok;
