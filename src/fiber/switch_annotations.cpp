@@ -9,6 +9,15 @@
 
 #include <cxxabi.h>
 
+#if defined(_LIBCPP_VERSION)
+// libc++abi exports the same function as libstdc++, with the same state
+// behind it, but its <cxxabi.h> leaves it undeclared.
+namespace __cxxabiv1 {
+struct __cxa_eh_globals;
+extern "C" __cxa_eh_globals* __cxa_get_globals() noexcept;
+} // namespace __cxxabiv1
+#endif
+
 #if defined(QUILL_FIBERS_ANNOTATED_SWITCHES)
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILL_FIBERS_ASAN 1
@@ -35,7 +44,7 @@
 
 namespace quill::fibers::detail {
 
-// libstdc++ (on Linux and in MinGW-w64 alike) keeps, per thread, the list of
+// libstdc++ (on Linux and in MinGW-w64 alike) and libc++abi keep, per thread, the list of
 // exceptions being handled and the count of those thrown and not yet caught,
 // in that order: what std::current_exception, `throw;` and
 // std::uncaught_exceptions read.
