@@ -452,6 +452,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
         };
         threw_refusal = e.code().value() == 123 && (names_it(e.path1()) || names_it(e.path2()));
     }
+    // A relative name stands for the file it names from the current
+    // directory: names made from the absolute forms are the caller's too.
+    d::replace_platform(&fake);
+    error_code ignored;
+    path const a1 = refused ? path() : fs::absolute(p1, ignored);
+    path const a2 = refused || op.paths != 2 ? path() : fs::absolute(p2, ignored);
     d::replace_platform(previous);
 
     if (refused) {
@@ -463,7 +469,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     }
     if (op.own_names_only)
         for (std::wstring const& name : recorder.names)
-            if (!made_from(name, p1) && !(op.paths == 2 && made_from(name, p2)))
+            if (!made_from(name, p1) && !made_from(name, a1) &&
+                !(op.paths == 2 && (made_from(name, p2) || made_from(name, a2))))
                 fail(op.name, "the platform was handed a name not made from the paths", p1, p2,
                      recorder);
     return 0;
