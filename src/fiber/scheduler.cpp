@@ -71,7 +71,11 @@ quill::context::fiber scheduler::dispatch() {
     for (;;) {
         if (m_shutdown) {
             m_algo->notify();
-            if (m_worker_queue.empty())
+            // Ready fibers that the algorithm keeps apart from any scheduler
+            // (a shared queue, a ring others steal from) are this thread's
+            // work too: leaving them would lose them once the other threads
+            // of the pool have ended as well.
+            if (m_worker_queue.empty() && !m_algo->has_ready_fibers())
                 break;
         }
         release_terminated_();
@@ -140,6 +144,13 @@ void scheduler::release_terminated_() noexcept {
 }
 
 void scheduler::remote_ready2ready_() noexcept {
+    // Read without the lock, so that a polling dispatcher does not contend on
+    // every pass with the threads that wake its fibers. The flag is written
+    // only under the lock, with the queue; a read that misses a push still
+    // under way is followed by another pass, or, for an idle thread, by the
+    // notify() that comes after the push (whose wait synchronises with it).
+    if (!m_remote_pending.load(std::memory_order_relaxed))
+        return;
     detail::intrusive_slist<context, &context::m_remote_ready_hook> local;
     {
         std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
