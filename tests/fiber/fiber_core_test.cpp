@@ -13,7 +13,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <random>
 #include <set>
@@ -121,6 +123,77 @@ QUILL_AUTO_TEST_CASE(detached_fibers_finish_on_their_own) {
     while (done < 3)
         qf::this_fiber::yield();
     QUILL_CHECK_EQUAL(done, 3);
+}
+
+// A capture whose destructor does what only a running fiber can: it waits for
+// a mutex another fiber holds, joins a fiber and sleeps.
+struct blocking_capture {
+    qf::mutex* held;
+    qf::fiber* other;
+    int* destroyed;
+    bool owner = true;
+
+    blocking_capture(qf::mutex& m, qf::fiber& f, int& d) : held(&m), other(&f), destroyed(&d) {}
+    blocking_capture(blocking_capture&& from) noexcept
+        : held(from.held), other(from.other), destroyed(from.destroyed) {
+        from.owner = false;
+    }
+    ~blocking_capture() {
+        if (!owner)
+            return;
+        std::lock_guard<qf::mutex> lk(*held);
+        other->join();
+        qf::this_fiber::sleep_for(1ms);
+        ++*destroyed;
+    }
+};
+
+QUILL_AUTO_TEST_CASE(the_function_goes_on_the_fibers_stack_when_it_returns) {
+    qf::mutex m;
+    int destroyed = 0;
+    qf::fiber holder([&] {
+        std::lock_guard<qf::mutex> lk(m);
+        for (int i = 0; i < 3; ++i)
+            qf::this_fiber::yield();
+    });
+    qf::fiber other([] { qf::this_fiber::yield(); });
+    bool ran = false;
+    qf::fiber f([capture = blocking_capture(m, other, destroyed), &ran] { ran = true; });
+    f.join();
+    // Destroyed before the fiber ended, so before join returned.
+    QUILL_CHECK(ran);
+    QUILL_CHECK_EQUAL(destroyed, 1);
+    QUILL_CHECK(!other.joinable());
+    holder.join();
+
+    // Detached, the fiber's last reference goes in the dispatcher, which is
+    // no place for a destructor to wait.
+    qf::fiber holder2([&] {
+        std::lock_guard<qf::mutex> lk(m);
+        for (int i = 0; i < 3; ++i)
+            qf::this_fiber::yield();
+    });
+    qf::fiber other2([] { qf::this_fiber::yield(); });
+    qf::fiber([capture = blocking_capture(m, other2, destroyed)] {}).detach();
+    auto const patience = steady::now() + 10s;
+    while (destroyed < 2 && steady::now() < patience)
+        qf::this_fiber::yield();
+    QUILL_CHECK_EQUAL(destroyed, 2);
+    holder2.join();
+
+    // A promise among the captures is broken as the function returns: a
+    // fiber that waits on its future before joining is not kept waiting.
+    std::promise<int> promise;
+    std::future<int> future = promise.get_future();
+    qf::fiber keeper([p = std::move(promise)] {});
+    auto const give_up = steady::now() + 10s;
+    while (future.wait_for(0s) != std::future_status::ready && steady::now() < give_up)
+        qf::this_fiber::yield();
+    QUILL_CHECK(future.wait_for(0s) == std::future_status::ready);
+    QUILL_CHECK_EXCEPTION(future.get(), std::future_error, [](std::future_error const& e) {
+        return e.code() == std::future_errc::broken_promise;
+    });
+    keeper.join();
 }
 
 QUILL_AUTO_TEST_SUITE_END()
