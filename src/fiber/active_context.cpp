@@ -37,6 +37,9 @@ void end_thread(detail::thread_state& state) {
         return;
     if (--state.init_count != 0)
         return;
+    // The thread's own code has ended: its values go first, while its fibers
+    // (which a cleanup may still use) can run; then the rest of its fibers.
+    static_cast<main_context*>(main)->end_of_thread();
     delete main->get_scheduler();
     delete main;
     detail::close_stack_cache(state);

@@ -175,10 +175,14 @@ quill::context::fiber context::terminate() {
     std::unique_lock<detail::spinlock_ttas> lk(m_wait_lock);
     m_terminated = true;
     m_waiters.notify_all();
+    cleanup_fss_();
+    return m_scheduler->terminate(lk, this);
+}
+
+void context::cleanup_fss_() {
     for (auto& entry : m_fss_data)
         entry.second.do_cleanup();
     m_fss_data.clear();
-    return m_scheduler->terminate(lk, this);
 }
 
 bool context::wait_until(time_point const& deadline) {

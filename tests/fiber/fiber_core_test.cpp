@@ -346,6 +346,34 @@ QUILL_AUTO_TEST_CASE(fiber_specific_storage_is_per_fiber_and_cleaned_up) {
     QUILL_CHECK_EQUAL(cleaned, 116);
 }
 
+QUILL_AUTO_TEST_CASE(values_of_a_threads_own_code_go_when_the_thread_ends) {
+    // The pointer objects outlive the threads; each thread's own code (its
+    // main fiber) sets a value of each and returns.
+    static std::atomic<int> made{0};
+    static std::atomic<int> freed{0};
+    made = 0;
+    freed = 0;
+    struct counted {
+        counted() { ++made; }
+        ~counted() { ++freed; }
+    };
+    qf::fiber_specific_ptr<counted> deleted;
+    qf::fiber_specific_ptr<counted> custom([](counted* p) { delete p; });
+    constexpr int thread_count = 1000;
+    for (int batch = 0; batch < thread_count / 50; ++batch) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 50; ++t)
+            threads.emplace_back([&] {
+                deleted.reset(new counted());
+                custom.reset(new counted());
+            });
+        for (auto& t : threads)
+            t.join();
+    }
+    QUILL_CHECK_EQUAL(made.load(), 2 * thread_count);
+    QUILL_CHECK_EQUAL(freed.load(), 2 * thread_count);
+}
+
 QUILL_AUTO_TEST_CASE(fss_data_null_inserts_then_erases) {
     qf::context* active = qf::context::active();
     struct counting final : qf::detail::fss_cleanup_function {

@@ -192,6 +192,10 @@ public:
         static context const* owner(detail::tree_hook const* h) noexcept;
     };
 
+protected:
+    // Cleans up every fiber-specific value of this context, in key order.
+    void cleanup_fss_();
+
 private:
     friend class scheduler;
     struct switcher;
@@ -265,6 +269,10 @@ class QUILL_FIBERS_DECL main_context final : public context {
 public:
     main_context() noexcept; // the calling thread's
     ~main_context() override;
+
+    // The thread's own code has ended: its fiber-specific values are cleaned
+    // up, as a worker's are when it ends.
+    void end_of_thread() { cleanup_fss_(); }
 };
 
 // The context of the scheduler's dispatch loop, on a stack of its own.
