@@ -1,3 +1,4 @@
+#include "fiber/detail/exit_unwind.hpp"
 #include "fiber/detail/switching.hpp"
 
 #include <quill/fiber/context.hpp>
@@ -157,6 +158,9 @@ void context::suspend() {
 
 void context::suspend(std::unique_lock<detail::spinlock_ttas>& lk) {
     m_scheduler->suspend(lk);
+    // Woken only to end: the wait's caller removes its queue entry on the way.
+    if (m_unwinding)
+        throw detail::exit_unwind();
 }
 
 void context::join() {

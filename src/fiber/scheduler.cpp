@@ -2,6 +2,7 @@
 #include <quill/fiber/algo/run_next.hpp>
 #include <quill/fiber/scheduler.hpp>
 
+#include <cstdint>
 #include <utility>
 
 namespace quill::fibers {
@@ -83,6 +84,8 @@ quill::context::fiber scheduler::dispatch() {
         sleep2ready_();
         if (context* ctx = m_algo->pick_next()) {
             ctx->resume(m_dispatcher_ctx.get());
+        } else if (m_shutdown && m_process_ending && unwind_blocked_()) {
+            continue; // the blocked fibers are ready, to unwind
         } else {
             detail::tree_hook const* first = m_sleep_queue.first();
             m_algo->suspend_until(first ? context::sleep_traits::owner(first)->m_sleep_deadline
@@ -136,6 +139,27 @@ void scheduler::set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexce
     m_algo.swap(new_algo);
     m_round_robin = round_robin;
     // The old algorithm goes with `new_algo` once the lock is released.
+}
+
+// At the end of the process, with nothing ready: if nothing can make a fiber
+// of this thread ready any more (none sleeps, none has been woken from
+// another thread), each blocked one is marked and woken through its pending
+// ticket; it unwinds from its wait and ends. True when any was woken.
+bool scheduler::unwind_blocked_() noexcept {
+    if (m_worker_queue.empty() || !m_sleep_queue.empty() ||
+        m_remote_pending.load(std::memory_order_relaxed))
+        return false;
+    bool woken = false;
+    m_worker_queue.for_each([&woken](context* ctx) {
+        std::uint64_t const epoch = ctx->m_waker_epoch.load(std::memory_order_acquire);
+        // An odd epoch is a ticket handed out and not yet used: the fiber
+        // waits in a queue.
+        if (epoch % 2 == 0 || !ctx->is_resumable())
+            return;
+        ctx->m_unwinding = true;
+        woken = ctx->wake(epoch) || woken;
+    });
+    return woken;
 }
 
 void scheduler::release_terminated_() noexcept {

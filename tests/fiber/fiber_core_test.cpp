@@ -189,10 +189,12 @@ QUILL_AUTO_TEST_CASE(the_function_goes_on_the_fibers_stack_when_it_returns) {
     auto const give_up = steady::now() + 10s;
     while (future.wait_for(0s) != std::future_status::ready && steady::now() < give_up)
         qf::this_fiber::yield();
-    QUILL_CHECK(future.wait_for(0s) == std::future_status::ready);
-    QUILL_CHECK_EXCEPTION(future.get(), std::future_error, [](std::future_error const& e) {
-        return e.code() == std::future_errc::broken_promise;
-    });
+    bool const broken = future.wait_for(0s) == std::future_status::ready;
+    QUILL_CHECK(broken);
+    if (broken)
+        QUILL_CHECK_EXCEPTION(future.get(), std::future_error, [](std::future_error const& e) {
+            return e.code() == std::future_errc::broken_promise;
+        });
     keeper.join();
 }
 

@@ -208,6 +208,14 @@ private:
 };
 
 constexpr int fiber_count = 1000;
+// Each turn of the ticket queue wakes every waiter: its cost grows with the
+// square of the count, and ThreadSanitizer's with the number of fibers it
+// tracks on top, so its build serves a quarter of them.
+#if defined(__SANITIZE_THREAD__)
+constexpr int ticket_count = fiber_count / 4;
+#else
+constexpr int ticket_count = fiber_count;
+#endif
 
 } // namespace
 
@@ -347,8 +355,8 @@ QUILL_AUTO_TEST_CASE(ticket_queue_serves_every_fiber_in_turn) {
         qf::condition_variable cv;
         int turn = 0;
         std::vector<int> order;
-        wait_group served(fiber_count);
-        for (int i = 0; i < fiber_count; ++i)
+        wait_group served(ticket_count);
+        for (int i = 0; i < ticket_count; ++i)
             qf::fiber([&, i] {
                 std::unique_lock<qf::mutex> lk(m);
                 cv.wait(lk, [&] { return turn == i; });
@@ -360,9 +368,9 @@ QUILL_AUTO_TEST_CASE(ticket_queue_serves_every_fiber_in_turn) {
             }).detach();
         served.wait();
         int out_of_turn = 0;
-        for (int i = 0; i < fiber_count; ++i)
+        for (int i = 0; i < ticket_count; ++i)
             out_of_turn += order[static_cast<std::size_t>(i)] != i;
-        QUILL_CHECK_EQUAL(order.size(), std::size_t{fiber_count});
+        QUILL_CHECK_EQUAL(order.size(), std::size_t{ticket_count});
         QUILL_CHECK_EQUAL(out_of_turn, 0);
     });
 }

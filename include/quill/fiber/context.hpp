@@ -99,6 +99,9 @@ public:
     scheduler* get_scheduler() const noexcept { return m_scheduler; } // the scheduler it belongs to
     bool is_resumable() const noexcept { return static_cast<bool>(m_continuation); } // suspended
     bool is_context(type t) const noexcept { return (m_type & t) != 0; }             // of kind `t`
+    // Whether the process is ending with this fiber blocked for good, so that
+    // its stack is being unwound (its waits throw) instead of waited for.
+    bool is_unwinding_at_exit() const noexcept { return m_unwinding; }
     launch get_policy() const noexcept { return m_policy; } // how it was launched
     fiber_properties* get_properties() const noexcept { return m_properties; } // null: none
     void set_properties(fiber_properties* props) noexcept;                     // takes ownership
@@ -225,6 +228,7 @@ private:
     context* m_remote_ready_hook = nullptr;
     detail::spinlock_ttas m_wait_lock;
     bool m_terminated = false;
+    bool m_unwinding = false; // see is_unwinding_at_exit()
     wait_queue m_waiters;
     std::atomic<std::uint64_t> m_waker_epoch{0};
     scheduler* m_scheduler = nullptr;

@@ -131,6 +131,13 @@ public:
     }
     bool is_requeueing() const noexcept { return m_requeueing; }
 
+    // The process is ending (exit() or the return from main, on this
+    // thread): when the thread ends, fibers that are blocked for good (none
+    // ready, sleeping or woken from elsewhere) are unwound instead of waited
+    // for. Without it, thread exit waits for every fiber, blocked or not:
+    // another thread may still wake them.
+    void set_process_ending() noexcept { m_process_ending = true; }
+
     // Whether the algorithm holds ready fibers.
     bool has_ready_fibers() const noexcept;
     // Installs a new algorithm; the ready fibers move to it.
@@ -141,6 +148,7 @@ private:
     friend void detail::bind_active_slot(scheduler& sched, context** slot) noexcept;
 
     void release_terminated_() noexcept;
+    bool unwind_blocked_() noexcept;
     void remote_ready2ready_() noexcept;
     void sleep2ready_() noexcept;
     // True when a pass of the dispatch loop would find nothing to do but run
@@ -181,6 +189,7 @@ private:
     // thread-local lookup.
     context** m_active_slot = nullptr;
     bool m_shutdown = false;
+    bool m_process_ending = false;
     bool m_requeueing = false;
     bool m_private_ready = true;
     // Set while the remote-ready queue holds contexts; read without the lock.
