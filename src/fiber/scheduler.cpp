@@ -1,5 +1,4 @@
 #include <quill/fiber/algo/round_robin.hpp>
-#include <quill/fiber/algo/run_next.hpp>
 #include <quill/fiber/scheduler.hpp>
 
 #include <cstdint>
@@ -13,7 +12,8 @@ bool scheduler::sleeps_before_(detail::tree_hook const* a, detail::tree_hook con
 }
 
 scheduler::scheduler() : m_algo(new algo::round_robin()) {
-    m_round_robin = static_cast<algo::round_robin*>(m_algo.get());
+    m_private_ready = (m_algo->capabilities() & algo::algorithm::private_ready_queue) != 0;
+    m_fifo = m_algo->declared_ready_fifo();
 }
 
 scheduler::~scheduler() {
@@ -132,12 +132,10 @@ void scheduler::set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexce
     while (m_algo->has_ready_fibers())
         new_algo->awakened(m_algo->pick_next());
     m_requeueing = false;
-    // Only these keep their ready queue on this thread.
-    auto* const round_robin = dynamic_cast<algo::round_robin*>(new_algo.get());
-    m_private_ready = round_robin || dynamic_cast<algo::run_next*>(new_algo.get());
+    m_private_ready = (new_algo->capabilities() & algo::algorithm::private_ready_queue) != 0;
     std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
     m_algo.swap(new_algo);
-    m_round_robin = round_robin;
+    m_fifo = m_algo->declared_ready_fifo();
     // The old algorithm goes with `new_algo` once the lock is released.
 }
 

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <future>
@@ -231,6 +232,97 @@ QUILL_AUTO_TEST_CASE(round_robin_yields_in_ready_order) {
     for (auto& f : fibers)
         f.join();
     QUILL_CHECK_EQUAL(order, std::string("abcabcabc"));
+}
+
+// A program's own first-in first-out algorithm, with each of the shorter ways
+// an algorithm may declare (or none): the order stays round_robin's, also
+// with sleepers and fibers woken from another thread about (which the
+// shorter ways must not pass by).
+template <int Way>
+class own_fifo final : public qf::algo::algorithm {
+public:
+    own_fifo() noexcept {
+        if constexpr (Way == 1)
+            declare(private_ready_queue);
+        if constexpr (Way == 2)
+            declare_ready_fifo(m_fifo);
+    }
+    void awakened(qf::context* ctx) noexcept override {
+        if constexpr (Way == 2)
+            m_fifo.push_back(ctx);
+        else
+            m_list.push_back(ctx);
+    }
+    qf::context* pick_next() noexcept override {
+        if constexpr (Way == 2)
+            return m_fifo.pop_front();
+        else
+            return m_list.pop_front();
+    }
+    bool has_ready_fibers() const noexcept override {
+        return Way == 2 ? !m_fifo.empty() : !m_list.empty();
+    }
+    void suspend_until(time_point const& deadline) override {
+        std::unique_lock<std::mutex> lk(m_mtx);
+        m_cnd.wait_until(lk, std::min(deadline, steady::now() + 10ms), [this] { return m_flag; });
+        m_flag = false;
+    }
+    void notify() override {
+        {
+            std::lock_guard<std::mutex> lk(m_mtx);
+            m_flag = true;
+        }
+        m_cnd.notify_all();
+    }
+
+private:
+    qf::detail::intrusive_list<qf::context, qf::context::ready_traits> m_list;
+    ready_fifo m_fifo;
+    std::mutex m_mtx;
+    std::condition_variable m_cnd;
+    bool m_flag = false;
+};
+
+template <int Way>
+void check_own_fifo_order() {
+    std::thread([] {
+        qf::use_scheduling_algorithm<own_fifo<Way>>();
+        std::string order;
+        std::vector<qf::fiber> fibers;
+        for (char name : std::string("abc"))
+            fibers.emplace_back([&order, name] {
+                for (int i = 0; i < 3; ++i) {
+                    order += name;
+                    qf::this_fiber::yield();
+                }
+            });
+        // A sleeper and a fiber woken from another thread, while they yield.
+        qf::fiber sleeper([] { qf::this_fiber::sleep_for(2ms); });
+        qf::mutex m;
+        qf::condition_variable cv;
+        bool go = false;
+        qf::fiber woken([&] {
+            std::unique_lock<qf::mutex> lk(m);
+            cv.wait(lk, [&] { return go; });
+        });
+        std::thread other([&] {
+            std::lock_guard<qf::mutex> lk(m);
+            go = true;
+            cv.notify_all();
+        });
+        for (auto& f : fibers)
+            f.join();
+        sleeper.join();
+        woken.join();
+        other.join();
+        QUILL_CHECK_EQUAL(order, std::string("abcabcabc"));
+    }).join();
+}
+
+QUILL_AUTO_TEST_CASE(own_fifo_algorithms_keep_the_order_with_each_declared_way) {
+    check_own_fifo_order<0>();
+    check_own_fifo_order<1>();
+    check_own_fifo_order<2>();
 }
 
 QUILL_AUTO_TEST_CASE(own_stack_allocator_and_size) {
