@@ -2,6 +2,7 @@
 // switch round trip, spawn and join, a mutex ping-pong, and the skynet tree
 // on one thread and with work stealing on every core.
 #include "skynet.hpp"
+#include "user_fifo.hpp"
 
 #include <quill/context/fcontext.hpp>
 #include <quill/fiber.hpp>
@@ -56,58 +57,14 @@ void bm_yield_round_trip(benchmark::State& state) {
 }
 BENCHMARK(bm_yield_round_trip);
 
-// A program's own first-in first-out algorithm, as a user would write it,
-// declaring that its ready queue is its thread's alone: with a list of its
-// own through the contexts' ready hooks (`Declared` false), or with the
-// library's fifo declared as the ready queue.
-template <bool Declared>
-class user_fifo final : public qf::algo::algorithm {
-public:
-    user_fifo() noexcept {
-        if constexpr (Declared)
-            declare_ready_fifo(m_queue);
-        else
-            declare(private_ready_queue);
-    }
-    void awakened(qf::context* ctx) noexcept override { m_queue.push_back(ctx); }
-    qf::context* pick_next() noexcept override { return m_queue.pop_front(); }
-    bool has_ready_fibers() const noexcept override { return !m_queue.empty(); }
-    void suspend_until(time_point const& deadline) override {
-        std::unique_lock<std::mutex> lk(m_mtx);
-        if (deadline == time_point::max())
-            m_cnd.wait(lk, [this] { return m_flag; });
-        else
-            m_cnd.wait_until(lk, deadline, [this] { return m_flag; });
-        m_flag = false;
-    }
-    void notify() override {
-        {
-            std::lock_guard<std::mutex> lk(m_mtx);
-            m_flag = true;
-        }
-        m_cnd.notify_all();
-    }
-
-private:
-    std::conditional_t<Declared, ready_fifo,
-                       qf::detail::intrusive_list<qf::context, qf::context::ready_traits>>
-        m_queue;
-    std::mutex m_mtx;
-    std::condition_variable m_cnd;
-    bool m_flag = false;
-};
-
 // The yield round trip on a thread of its own whose algorithm is Algo.
 template <class Algo>
 void bm_yield_round_trip_with(benchmark::State& state) {
-    std::thread([&state] {
-        qf::use_scheduling_algorithm<Algo>();
-        bm_yield_round_trip(state);
-    }).join();
+    bench::on_thread_with<Algo>([&state] { bm_yield_round_trip(state); });
 }
 BENCHMARK(bm_yield_round_trip_with<qf::algo::round_robin>)->Name("bm_yield_round_trip/round_robin");
-BENCHMARK(bm_yield_round_trip_with<user_fifo<false>>)->Name("bm_yield_round_trip/user_fifo");
-BENCHMARK(bm_yield_round_trip_with<user_fifo<true>>)
+BENCHMARK(bm_yield_round_trip_with<bench::user_fifo<false>>)->Name("bm_yield_round_trip/user_fifo");
+BENCHMARK(bm_yield_round_trip_with<bench::user_fifo<true>>)
     ->Name("bm_yield_round_trip/user_fifo_declared");
 BENCHMARK(bm_yield_round_trip_with<qf::algo::run_next>)->Name("bm_yield_round_trip/run_next");
 
