@@ -127,13 +127,14 @@ public:
     }
     // Makes `ctx` ready as the switch away from it does (an algorithm may
     // queue such a context apart from those that others make ready).
+    // Such a context has just run, so it is in no sleep queue.
     void requeue(context* ctx) noexcept {
         if (m_fifo) {
-            schedule(ctx); // a fifo does not tell the two apart
+            m_fifo->push_back(ctx); // a fifo does not tell the two apart
             return;
         }
         m_requeueing = true;
-        schedule(ctx);
+        m_algo->awakened(ctx);
         m_requeueing = false;
     }
     bool is_requeueing() const noexcept { return m_requeueing; }
