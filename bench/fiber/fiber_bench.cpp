@@ -2,6 +2,7 @@
 // switch round trip, spawn and join, a mutex ping-pong, and the skynet tree
 // on one thread and with work stealing on every core.
 #include "skynet.hpp"
+#include "user_fifo.hpp"
 
 #include <quill/context/fcontext.hpp>
 #include <quill/fiber.hpp>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace qf = quill::fibers;
@@ -54,6 +56,17 @@ void bm_yield_round_trip(benchmark::State& state) {
     other.join();
 }
 BENCHMARK(bm_yield_round_trip);
+
+// The yield round trip on a thread of its own whose algorithm is Algo.
+template <class Algo>
+void bm_yield_round_trip_with(benchmark::State& state) {
+    bench::on_thread_with<Algo>([&state] { bm_yield_round_trip(state); });
+}
+BENCHMARK(bm_yield_round_trip_with<qf::algo::round_robin>)->Name("bm_yield_round_trip/round_robin");
+BENCHMARK(bm_yield_round_trip_with<bench::user_fifo<false>>)->Name("bm_yield_round_trip/user_fifo");
+BENCHMARK(bm_yield_round_trip_with<bench::user_fifo<true>>)
+    ->Name("bm_yield_round_trip/user_fifo_declared");
+BENCHMARK(bm_yield_round_trip_with<qf::algo::run_next>)->Name("bm_yield_round_trip/run_next");
 
 void bm_spawn_join(benchmark::State& state) {
     for (auto _ : state)

@@ -2,7 +2,9 @@
 // Benchmark is not available for MinGW): a yield round trip between two
 // fibers against the bare context round trip and a pair of Windows fibers,
 // spawn and join, a mutex ping-pong and the skynet tree on one thread (on
-// fixedsize_stack: see below).
+// fixedsize_stack: see below); and the yield round trip under a program's
+// own first-in first-out algorithm (bench/fiber/user_fifo.hpp) beside
+// round_robin's.
 //
 // The three round trips are timed in interleaved rounds (bare, Windows
 // fibers, yield, then again), so that a slower stretch of a noisy machine
@@ -11,6 +13,7 @@
 //
 //   bench_fiber.exe [rounds]
 #include "skynet.hpp"
+#include "user_fifo.hpp"
 
 #include <quill/context/fcontext.hpp>
 #include <quill/fiber.hpp>
@@ -101,9 +104,26 @@ int main(int argc, char** argv) {
             qf::this_fiber::yield();
     });
 
-    // One round: the three round trips, one after the other.
+    // A yield round trip on a thread whose algorithm is Algo.
+    auto yield_with = [n](auto algorithm) {
+        double ns = 0;
+        bench::on_thread_with<decltype(algorithm)>([&] {
+            std::atomic<bool> done{false};
+            qf::fiber mate([&done] {
+                while (!done.load(std::memory_order_relaxed))
+                    qf::this_fiber::yield();
+            });
+            qf::this_fiber::yield();
+            ns = per_op_ns(n, [] { qf::this_fiber::yield(); });
+            done = true;
+            mate.join();
+        });
+        return ns;
+    };
+
+    // One round: the round trips, one after the other.
     struct round_times {
-        double bare, windows, yield;
+        double bare, windows, yield, fifo_private, fifo_declared;
     };
     auto time_round = [&] {
         round_times t{};
@@ -117,11 +137,14 @@ int main(int argc, char** argv) {
         DeleteFiber(win);
         ConvertFiberToThread();
         t.yield = per_op_ns(n, [] { qf::this_fiber::yield(); });
+        t.fifo_private = yield_with(bench::user_fifo<false>());
+        t.fifo_declared = yield_with(bench::user_fifo<true>());
         return t;
     };
 
     time_round(); // warm-up: the first bare round trips run about twice as slow
     std::vector<double> bare, windows, yield, yield_per_windows, yield_per_bare, windows_per_bare;
+    std::vector<double> fifo_private, fifo_declared, private_per_yield, declared_per_yield;
     for (int round = 0; round < rounds; ++round) {
         round_times const t = time_round();
         bare.push_back(t.bare);
@@ -130,6 +153,10 @@ int main(int argc, char** argv) {
         yield_per_windows.push_back(t.yield / t.windows);
         yield_per_bare.push_back(t.yield / t.bare);
         windows_per_bare.push_back(t.windows / t.bare);
+        fifo_private.push_back(t.fifo_private);
+        fifo_declared.push_back(t.fifo_declared);
+        private_per_yield.push_back(t.fifo_private / t.yield);
+        declared_per_yield.push_back(t.fifo_declared / t.yield);
     }
     stop = true;
     partner.join();
@@ -176,6 +203,8 @@ int main(int argc, char** argv) {
     print_row("Windows fiber round trip", windows, "", windows_per_bare, "bare");
     print_row("fiber yield round trip", yield, "", yield_per_windows, "Windows fibers",
               yield_per_bare, "bare");
+    print_row("own fifo, private queue", fifo_private, "", private_per_yield, "round_robin");
+    print_row("own fifo, declared fifo", fifo_declared, "", declared_per_yield, "round_robin");
     double const yield_median = spread_of(yield).median;
     std::printf("%-26s %6.1f ns  (%.1fx yield)\n", "spawn + join", spawn, spawn / yield_median);
     std::printf("%-26s %6.1f ns  (%.2fx yield)\n", "mutex ping-pong", ping_pong,

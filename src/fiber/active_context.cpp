@@ -37,6 +37,11 @@ void end_thread(detail::thread_state& state) {
         return;
     if (--state.init_count != 0)
         return;
+    // The thread's own code has ended: its values go first, while its fibers
+    // (which a cleanup may still use) can run; then the rest of its fibers.
+    static_cast<main_context*>(main)->end_of_thread();
+    if (state.process_ending)
+        main->get_scheduler()->set_process_ending();
     delete main->get_scheduler();
     delete main;
     detail::close_stack_cache(state);

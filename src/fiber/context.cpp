@@ -1,3 +1,4 @@
+#include "fiber/detail/exit_unwind.hpp"
 #include "fiber/detail/switch_annotations.hpp"
 #include "fiber/detail/switching.hpp"
 
@@ -171,6 +172,9 @@ void context::suspend() {
 
 void context::suspend(std::unique_lock<detail::spinlock_ttas>& lk) {
     m_scheduler->suspend(lk);
+    // Woken only to end: the wait's caller removes its queue entry on the way.
+    if (m_unwinding)
+        throw detail::exit_unwind();
 }
 
 void context::join() {
@@ -189,10 +193,14 @@ quill::context::fiber context::terminate() {
     std::unique_lock<detail::spinlock_ttas> lk(m_wait_lock);
     m_terminated = true;
     m_waiters.notify_all();
+    cleanup_fss_();
+    return m_scheduler->terminate(lk, this);
+}
+
+void context::cleanup_fss_() {
     for (auto& entry : m_fss_data)
         entry.second.do_cleanup();
     m_fss_data.clear();
-    return m_scheduler->terminate(lk, this);
 }
 
 bool context::wait_until(time_point const& deadline) {

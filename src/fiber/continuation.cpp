@@ -1,8 +1,10 @@
 // Switching between continuations, and the life of a context on its own
 // stack: its start, its first resumption and its end.
+#include "fiber/detail/exit_unwind.hpp"
 #include "fiber/detail/switch_annotations.hpp"
 #include "fiber/detail/switching.hpp"
 
+#include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/continuation.hpp>
 #include <quill/fiber/detail/fiber_record.hpp>
 #include <quill/fiber/exceptions.hpp>
@@ -46,13 +48,20 @@ void entry_fn(fcontext_transfer t) noexcept {
     // Back to the creator at once: nothing runs before the first resumption.
     t = jump_to(arrived_from(t.from), nullptr);
     quill::context::fiber next = arrived_from(t.from);
+    bool unwound_at_exit = false;
     try {
         next = record->run(record, std::move(next));
     } catch (quill::context::detail::forced_unwind const& e) {
         next = continuation_access::make(e.from, e.identity);
+    } catch (exit_unwind const&) {
+        unwound_at_exit = true;
     } catch (...) {
         std::terminate();
     }
+    // A worker unwound at the end of the process ends as its function's
+    // return would have ended it (outside the handler: it switches away).
+    if (unwound_at_exit)
+        next = record->ctx->terminate();
     exit_to(std::move(next), record, &exit_fn);
 }
 

@@ -8,7 +8,13 @@
 namespace quill::fibers {
 
 fiber::~fiber() {
-    if (joinable())
+    if (!joinable())
+        return;
+    // A handle on the stack of a fiber unwound at the end of the process
+    // lets its fiber go, which is unwound in turn.
+    if (context::active()->is_unwinding_at_exit())
+        m_impl.reset();
+    else
         std::terminate();
 }
 

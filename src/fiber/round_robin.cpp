@@ -5,15 +5,17 @@
 
 namespace quill::fibers::algo {
 
-round_robin::round_robin() noexcept = default;
+round_robin::round_robin() noexcept {
+    declare_ready_fifo(m_rqueue);
+}
 round_robin::~round_robin() = default;
 
 void round_robin::awakened(context* ctx) noexcept {
-    push_(ctx);
+    m_rqueue.push_back(ctx);
 }
 
 context* round_robin::pick_next() noexcept {
-    context* ctx = pop_();
+    context* ctx = m_rqueue.pop_front();
     if (ctx)
         detail::prefetch_context(ctx);
     return ctx;

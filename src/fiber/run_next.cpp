@@ -6,7 +6,9 @@
 
 namespace quill::fibers::algo {
 
-run_next::run_next() noexcept = default;
+run_next::run_next() noexcept {
+    declare(private_ready_queue);
+}
 run_next::~run_next() = default;
 
 void run_next::awakened(context* ctx) noexcept {

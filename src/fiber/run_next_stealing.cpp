@@ -123,6 +123,7 @@ context* run_next_stealing::pick_next() noexcept {
             ctx = steal_();
     }
     if (ctx) {
+        m_idle_passes = 0;
         detail::prefetch_context(ctx);
         if (!ctx->is_context(context::thread_bound))
             context::active()->attach(ctx);
@@ -137,6 +138,8 @@ bool run_next_stealing::has_ready_fibers() const noexcept {
 void run_next_stealing::suspend_until(time_point const& deadline) {
     if (m_suspend)
         detail::idle_wait_until(m_mtx, m_cnd, m_flag, deadline);
+    else
+        detail::idle_poll(m_idle_passes);
 }
 
 void run_next_stealing::notify() {

@@ -1,7 +1,7 @@
 #include <quill/fiber/algo/round_robin.hpp>
-#include <quill/fiber/algo/run_next.hpp>
 #include <quill/fiber/scheduler.hpp>
 
+#include <cstdint>
 #include <utility>
 
 namespace quill::fibers {
@@ -12,7 +12,8 @@ bool scheduler::sleeps_before_(detail::tree_hook const* a, detail::tree_hook con
 }
 
 scheduler::scheduler() : m_algo(new algo::round_robin()) {
-    m_round_robin = static_cast<algo::round_robin*>(m_algo.get());
+    m_private_ready = (m_algo->capabilities() & algo::algorithm::private_ready_queue) != 0;
+    m_fifo = m_algo->declared_ready_fifo();
 }
 
 scheduler::~scheduler() {
@@ -71,7 +72,11 @@ quill::context::fiber scheduler::dispatch() {
     for (;;) {
         if (m_shutdown) {
             m_algo->notify();
-            if (m_worker_queue.empty())
+            // Ready fibers that the algorithm keeps apart from any scheduler
+            // (a shared queue, a ring others steal from) are this thread's
+            // work too: leaving them would lose them once the other threads
+            // of the pool have ended as well.
+            if (m_worker_queue.empty() && !m_algo->has_ready_fibers())
                 break;
         }
         release_terminated_();
@@ -79,6 +84,8 @@ quill::context::fiber scheduler::dispatch() {
         sleep2ready_();
         if (context* ctx = m_algo->pick_next()) {
             ctx->resume(m_dispatcher_ctx.get());
+        } else if (m_shutdown && m_process_ending && unwind_blocked_()) {
+            continue; // the blocked fibers are ready, to unwind
         } else {
             detail::tree_hook const* first = m_sleep_queue.first();
             m_algo->suspend_until(first ? context::sleep_traits::owner(first)->m_sleep_deadline
@@ -125,13 +132,32 @@ void scheduler::set_algo(detail::intrusive_ptr<algo::algorithm> new_algo) noexce
     while (m_algo->has_ready_fibers())
         new_algo->awakened(m_algo->pick_next());
     m_requeueing = false;
-    // Only these keep their ready queue on this thread.
-    auto* const round_robin = dynamic_cast<algo::round_robin*>(new_algo.get());
-    m_private_ready = round_robin || dynamic_cast<algo::run_next*>(new_algo.get());
+    m_private_ready = (new_algo->capabilities() & algo::algorithm::private_ready_queue) != 0;
     std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);
     m_algo.swap(new_algo);
-    m_round_robin = round_robin;
+    m_fifo = m_algo->declared_ready_fifo();
     // The old algorithm goes with `new_algo` once the lock is released.
+}
+
+// At the end of the process, with nothing ready: if nothing can make a fiber
+// of this thread ready any more (none sleeps, none has been woken from
+// another thread), each blocked one is marked and woken through its pending
+// ticket; it unwinds from its wait and ends. True when any was woken.
+bool scheduler::unwind_blocked_() noexcept {
+    if (m_worker_queue.empty() || !m_sleep_queue.empty() ||
+        m_remote_pending.load(std::memory_order_relaxed))
+        return false;
+    bool woken = false;
+    m_worker_queue.for_each([&woken](context* ctx) {
+        std::uint64_t const epoch = ctx->m_waker_epoch.load(std::memory_order_acquire);
+        // An odd epoch is a ticket handed out and not yet used: the fiber
+        // waits in a queue.
+        if (epoch % 2 == 0 || !ctx->is_resumable())
+            return;
+        ctx->m_unwinding = true;
+        woken = ctx->wake(epoch) || woken;
+    });
+    return woken;
 }
 
 void scheduler::release_terminated_() noexcept {
@@ -140,6 +166,13 @@ void scheduler::release_terminated_() noexcept {
 }
 
 void scheduler::remote_ready2ready_() noexcept {
+    // Read without the lock, so that a polling dispatcher does not contend on
+    // every pass with the threads that wake its fibers. The flag is written
+    // only under the lock, with the queue; a read that misses a push still
+    // under way is followed by another pass, or, for an idle thread, by the
+    // notify() that comes after the push (whose wait synchronises with it).
+    if (!m_remote_pending.load(std::memory_order_relaxed))
+        return;
     detail::intrusive_slist<context, &context::m_remote_ready_hook> local;
     {
         std::lock_guard<detail::spinlock_ttas> lk(m_remote_ready_lock);

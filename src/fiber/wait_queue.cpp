@@ -80,7 +80,17 @@ void wait_queue::take_all_(wait_queue& from) noexcept {
 void wait_queue::suspend_and_wait(std::unique_lock<detail::spinlock_ttas>& lk, context* active) {
     waker_with_hook entry(active->create_waker());
     push_back_(&entry);
-    active->suspend(lk);
+    try {
+        active->suspend(lk);
+    } catch (...) {
+        // The fiber's stack is unwound while it waits (the process ends, or
+        // its context goes): the entry on that stack leaves the queue first.
+        lk.lock();
+        if (entry.is_linked())
+            remove_(&entry);
+        lk.unlock();
+        throw;
+    }
 }
 
 bool wait_queue::suspend_and_wait_until(std::unique_lock<detail::spinlock_ttas>& lk,

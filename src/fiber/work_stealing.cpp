@@ -77,6 +77,9 @@ void work_stealing::ready_ring::push(context* ctx) {
     m_slots[m_pidx] = ctx;
     m_pidx = (m_pidx + 1) % m_capacity;
     m_size.store(m_size.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    if (!ctx->is_context(context::thread_bound))
+        m_stealable.store(m_stealable.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
 }
 
 context* work_stealing::ready_ring::pop() noexcept {
@@ -90,10 +93,15 @@ context* work_stealing::ready_ring::pop() noexcept {
 }
 
 context* work_stealing::ready_ring::steal() noexcept {
-    if (m_size.load(std::memory_order_relaxed) == 0)
+    if (m_stealable.load(std::memory_order_relaxed) == 0)
         return nullptr;
-    std::lock_guard<detail::spinlock_ttas> lk(m_lock);
-    if (empty_() || m_slots[m_cidx]->is_context(context::thread_bound))
+    // A ring that is locked is being used by its owner or robbed by another
+    // thief: the thief tries the next victim instead of queueing for the
+    // lock. Waiting there (and backing off after each lost race) is what made
+    // every idle thread of a large pool pile up on the one busy ring, and the
+    // owner behind them.
+    std::unique_lock<detail::spinlock_ttas> lk(m_lock, std::try_to_lock);
+    if (!lk.owns_lock() || empty_() || m_slots[m_cidx]->is_context(context::thread_bound))
         return nullptr;
     return take_front_();
 }
@@ -102,6 +110,9 @@ context* work_stealing::ready_ring::take_front_() noexcept {
     context* ctx = m_slots[m_cidx];
     m_cidx = (m_cidx + 1) % m_capacity;
     m_size.store(m_size.load(std::memory_order_relaxed) - 1, std::memory_order_relaxed);
+    if (!ctx->is_context(context::thread_bound))
+        m_stealable.store(m_stealable.load(std::memory_order_relaxed) - 1,
+                          std::memory_order_relaxed);
     return ctx;
 }
 
@@ -148,6 +159,7 @@ void work_stealing::awakened(context* ctx) noexcept {
 context* work_stealing::pick_next() noexcept {
     context* ctx = m_rqueue.pop();
     if (ctx) {
+        m_idle_passes = 0;
         detail::prefetch_context(ctx);
         if (!ctx->is_context(context::thread_bound))
             context::active()->attach(ctx);
@@ -172,6 +184,7 @@ context* work_stealing::pick_next() noexcept {
         ctx = schedulers_[victim]->steal();
     } while (!ctx && attempts < n);
     if (ctx) {
+        m_idle_passes = 0;
         detail::prefetch_context(ctx);
         context::active()->attach(ctx);
     }
@@ -185,6 +198,8 @@ bool work_stealing::has_ready_fibers() const noexcept {
 void work_stealing::suspend_until(time_point const& deadline) {
     if (m_suspend)
         detail::idle_wait_until(m_mtx, m_cnd, m_flag, deadline);
+    else
+        detail::idle_poll(m_idle_passes);
 }
 
 void work_stealing::notify() {

@@ -11,9 +11,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <deque>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <random>
 #include <set>
@@ -123,6 +126,79 @@ QUILL_AUTO_TEST_CASE(detached_fibers_finish_on_their_own) {
     QUILL_CHECK_EQUAL(done, 3);
 }
 
+// A capture whose destructor does what only a running fiber can: it waits for
+// a mutex another fiber holds, joins a fiber and sleeps.
+struct blocking_capture {
+    qf::mutex* held;
+    qf::fiber* other;
+    int* destroyed;
+    bool owner = true;
+
+    blocking_capture(qf::mutex& m, qf::fiber& f, int& d) : held(&m), other(&f), destroyed(&d) {}
+    blocking_capture(blocking_capture&& from) noexcept
+        : held(from.held), other(from.other), destroyed(from.destroyed) {
+        from.owner = false;
+    }
+    ~blocking_capture() {
+        if (!owner)
+            return;
+        std::lock_guard<qf::mutex> lk(*held);
+        other->join();
+        qf::this_fiber::sleep_for(1ms);
+        ++*destroyed;
+    }
+};
+
+QUILL_AUTO_TEST_CASE(the_function_goes_on_the_fibers_stack_when_it_returns) {
+    qf::mutex m;
+    int destroyed = 0;
+    qf::fiber holder([&] {
+        std::lock_guard<qf::mutex> lk(m);
+        for (int i = 0; i < 3; ++i)
+            qf::this_fiber::yield();
+    });
+    qf::fiber other([] { qf::this_fiber::yield(); });
+    bool ran = false;
+    qf::fiber f([capture = blocking_capture(m, other, destroyed), &ran] { ran = true; });
+    f.join();
+    // Destroyed before the fiber ended, so before join returned.
+    QUILL_CHECK(ran);
+    QUILL_CHECK_EQUAL(destroyed, 1);
+    QUILL_CHECK(!other.joinable());
+    holder.join();
+
+    // Detached, the fiber's last reference goes in the dispatcher, which is
+    // no place for a destructor to wait.
+    qf::fiber holder2([&] {
+        std::lock_guard<qf::mutex> lk(m);
+        for (int i = 0; i < 3; ++i)
+            qf::this_fiber::yield();
+    });
+    qf::fiber other2([] { qf::this_fiber::yield(); });
+    qf::fiber([capture = blocking_capture(m, other2, destroyed)] {}).detach();
+    auto const patience = steady::now() + 10s;
+    while (destroyed < 2 && steady::now() < patience)
+        qf::this_fiber::yield();
+    QUILL_CHECK_EQUAL(destroyed, 2);
+    holder2.join();
+
+    // A promise among the captures is broken as the function returns: a
+    // fiber that waits on its future before joining is not kept waiting.
+    std::promise<int> promise;
+    std::future<int> future = promise.get_future();
+    qf::fiber keeper([p = std::move(promise)] {});
+    auto const give_up = steady::now() + 10s;
+    while (future.wait_for(0s) != std::future_status::ready && steady::now() < give_up)
+        qf::this_fiber::yield();
+    bool const broken = future.wait_for(0s) == std::future_status::ready;
+    QUILL_CHECK(broken);
+    if (broken)
+        QUILL_CHECK_EXCEPTION(future.get(), std::future_error, [](std::future_error const& e) {
+            return e.code() == std::future_errc::broken_promise;
+        });
+    keeper.join();
+}
+
 QUILL_AUTO_TEST_SUITE_END()
 
 QUILL_AUTO_TEST_SUITE(launching)
@@ -156,6 +232,97 @@ QUILL_AUTO_TEST_CASE(round_robin_yields_in_ready_order) {
     for (auto& f : fibers)
         f.join();
     QUILL_CHECK_EQUAL(order, std::string("abcabcabc"));
+}
+
+// A program's own first-in first-out algorithm, with each of the shorter ways
+// an algorithm may declare (or none): the order stays round_robin's, also
+// with sleepers and fibers woken from another thread about (which the
+// shorter ways must not pass by).
+template <int Way>
+class own_fifo final : public qf::algo::algorithm {
+public:
+    own_fifo() noexcept {
+        if constexpr (Way == 1)
+            declare(private_ready_queue);
+        if constexpr (Way == 2)
+            declare_ready_fifo(m_fifo);
+    }
+    void awakened(qf::context* ctx) noexcept override {
+        if constexpr (Way == 2)
+            m_fifo.push_back(ctx);
+        else
+            m_list.push_back(ctx);
+    }
+    qf::context* pick_next() noexcept override {
+        if constexpr (Way == 2)
+            return m_fifo.pop_front();
+        else
+            return m_list.pop_front();
+    }
+    bool has_ready_fibers() const noexcept override {
+        return Way == 2 ? !m_fifo.empty() : !m_list.empty();
+    }
+    void suspend_until(time_point const& deadline) override {
+        std::unique_lock<std::mutex> lk(m_mtx);
+        m_cnd.wait_until(lk, std::min(deadline, steady::now() + 10ms), [this] { return m_flag; });
+        m_flag = false;
+    }
+    void notify() override {
+        {
+            std::lock_guard<std::mutex> lk(m_mtx);
+            m_flag = true;
+        }
+        m_cnd.notify_all();
+    }
+
+private:
+    qf::detail::intrusive_list<qf::context, qf::context::ready_traits> m_list;
+    ready_fifo m_fifo;
+    std::mutex m_mtx;
+    std::condition_variable m_cnd;
+    bool m_flag = false;
+};
+
+template <int Way>
+void check_own_fifo_order() {
+    std::thread([] {
+        qf::use_scheduling_algorithm<own_fifo<Way>>();
+        std::string order;
+        std::vector<qf::fiber> fibers;
+        for (char name : std::string("abc"))
+            fibers.emplace_back([&order, name] {
+                for (int i = 0; i < 3; ++i) {
+                    order += name;
+                    qf::this_fiber::yield();
+                }
+            });
+        // A sleeper and a fiber woken from another thread, while they yield.
+        qf::fiber sleeper([] { qf::this_fiber::sleep_for(2ms); });
+        qf::mutex m;
+        qf::condition_variable cv;
+        bool go = false;
+        qf::fiber woken([&] {
+            std::unique_lock<qf::mutex> lk(m);
+            cv.wait(lk, [&] { return go; });
+        });
+        std::thread other([&] {
+            std::lock_guard<qf::mutex> lk(m);
+            go = true;
+            cv.notify_all();
+        });
+        for (auto& f : fibers)
+            f.join();
+        sleeper.join();
+        woken.join();
+        other.join();
+        QUILL_CHECK_EQUAL(order, std::string("abcabcabc"));
+    }).join();
+}
+
+QUILL_AUTO_TEST_CASE(own_fifo_algorithms_keep_the_order_with_each_declared_way) {
+    check_own_fifo_order<0>();
+    check_own_fifo_order<1>();
+    check_own_fifo_order<2>();
 }
 
 QUILL_AUTO_TEST_CASE(own_stack_allocator_and_size) {
@@ -271,6 +438,34 @@ QUILL_AUTO_TEST_CASE(fiber_specific_storage_is_per_fiber_and_cleaned_up) {
     }
     // The main fiber's value goes with the pointer object.
     QUILL_CHECK_EQUAL(cleaned, 116);
+}
+
+QUILL_AUTO_TEST_CASE(values_of_a_threads_own_code_go_when_the_thread_ends) {
+    // The pointer objects outlive the threads; each thread's own code (its
+    // main fiber) sets a value of each and returns.
+    static std::atomic<int> made{0};
+    static std::atomic<int> freed{0};
+    made = 0;
+    freed = 0;
+    struct counted {
+        counted() { ++made; }
+        ~counted() { ++freed; }
+    };
+    qf::fiber_specific_ptr<counted> deleted;
+    qf::fiber_specific_ptr<counted> custom([](counted* p) { delete p; });
+    constexpr int thread_count = 1000;
+    for (int batch = 0; batch < thread_count / 50; ++batch) {
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 50; ++t)
+            threads.emplace_back([&] {
+                deleted.reset(new counted());
+                custom.reset(new counted());
+            });
+        for (auto& t : threads)
+            t.join();
+    }
+    QUILL_CHECK_EQUAL(made.load(), 2 * thread_count);
+    QUILL_CHECK_EQUAL(freed.load(), 2 * thread_count);
 }
 
 QUILL_AUTO_TEST_CASE(fss_data_null_inserts_then_erases) {

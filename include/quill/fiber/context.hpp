@@ -99,6 +99,9 @@ public:
     scheduler* get_scheduler() const noexcept { return m_scheduler; } // the scheduler it belongs to
     bool is_resumable() const noexcept { return static_cast<bool>(m_continuation); } // suspended
     bool is_context(type t) const noexcept { return (m_type & t) != 0; }             // of kind `t`
+    // Whether the process is ending with this fiber blocked for good, so that
+    // its stack is being unwound (its waits throw) instead of waited for.
+    bool is_unwinding_at_exit() const noexcept { return m_unwinding; }
     launch get_policy() const noexcept { return m_policy; } // how it was launched
     fiber_properties* get_properties() const noexcept { return m_properties; } // null: none
     void set_properties(fiber_properties* props) noexcept;                     // takes ownership
@@ -192,6 +195,10 @@ public:
         static context const* owner(detail::tree_hook const* h) noexcept;
     };
 
+protected:
+    // Cleans up every fiber-specific value of this context, in key order.
+    void cleanup_fss_();
+
 private:
     friend class scheduler;
     struct switcher;
@@ -221,6 +228,7 @@ private:
     context* m_remote_ready_hook = nullptr;
     detail::spinlock_ttas m_wait_lock;
     bool m_terminated = false;
+    bool m_unwinding = false; // see is_unwinding_at_exit()
     wait_queue m_waiters;
     std::atomic<std::uint64_t> m_waker_epoch{0};
     scheduler* m_scheduler = nullptr;
@@ -265,6 +273,10 @@ class QUILL_FIBERS_DECL main_context final : public context {
 public:
     main_context() noexcept; // the calling thread's
     ~main_context() override;
+
+    // The thread's own code has ended: its fiber-specific values are cleaned
+    // up, as a worker's are when it ends.
+    void end_of_thread() { cleanup_fss_(); }
 };
 
 // The context of the scheduler's dispatch loop, on a stack of its own.

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -87,13 +88,29 @@ public:
     void detach();
 
 private:
+    // Destroys the fiber's function and arguments as it leaves scope.
+    template <class Call>
+    struct call_release {
+        std::optional<Call>& call;
+        ~call_release() { call.reset(); }
+    };
+
     template <class StackAlloc, class Fn, class... Args>
     static context* make_worker_(launch policy, StackAlloc&& salloc, Fn&& fn, Args&&... args) {
-        auto body = [call = std::tuple<std::decay_t<Fn>, std::decay_t<Args>...>(
-                         std::forward<Fn>(fn), std::forward<Args>(args)...)](
+        using call_type = std::tuple<std::decay_t<Fn>, std::decay_t<Args>...>;
+        auto body = [call = std::optional<call_type>(std::in_place, std::forward<Fn>(fn),
+                                                     std::forward<Args>(args)...)](
                         quill::context::fiber&&) mutable -> quill::context::fiber {
-            std::apply([](auto& f, auto&... a) { std::invoke(std::move(f), std::move(a)...); },
-                       call);
+            {
+                // The function and its arguments (a lambda's captures) go as
+                // soon as it returns or unwinds, on the fiber's own stack and
+                // while it is still a fiber: their destructors may lock, wait
+                // or join, and what they release (a promise, a lock, memory)
+                // is released before anyone joins the fiber.
+                call_release<call_type> const release{call};
+                std::apply([](auto& f, auto&... a) { std::invoke(std::move(f), std::move(a)...); },
+                           *call);
+            }
             return context::active()->terminate();
         };
         // Two references: the scheduler drops one when the fiber has ended,

@@ -8,7 +8,6 @@
 
 #include <quill/detail/config.hpp>
 #include <quill/fiber/algo/algorithm.hpp>
-#include <quill/fiber/algo/round_robin.hpp>
 #include <quill/fiber/context.hpp>
 #include <quill/fiber/detail/continuation.hpp>
 #include <quill/fiber/detail/hooks.hpp>
@@ -55,8 +54,8 @@ public:
     // Inline: every yield makes a context ready.
     void schedule(context* ctx) noexcept {
         ctx->sleep_unlink();
-        if (m_round_robin)
-            m_round_robin->push_(ctx);
+        if (m_fifo)
+            m_fifo->push_back(ctx);
         else
             m_algo->awakened(ctx);
     }
@@ -69,20 +68,20 @@ public:
     // Lets the other ready fibers run, `ctx` being ready again.
     // Inline: every frame live across a switch costs a mispredicted return.
     void yield(context* ctx) {
-        if (algo::round_robin* const rr = m_round_robin) {
+        if (algo::algorithm::ready_fifo* const q = m_fifo) {
             // The queue is this thread's alone, so `ctx` can go back into it
             // before the switch: nothing can take it until it has left its
             // stack, and the order is the one the far side would make.
-            context* next = rr->front_();
+            context* next = q->front();
             if (next == m_dispatcher_ctx.get() && dispatcher_idle_()) {
                 // The dispatcher's pass would only run the next ready
                 // context: `ctx`, then the dispatcher, go to the back, as the
                 // switch to the dispatcher and its pass would put them.
-                next = rr->pass_front_(ctx);
+                next = q->pass_front(ctx);
                 if (next == ctx)
                     return; // nothing else is ready
             } else {
-                rr->replace_front_(ctx);
+                q->replace_front(ctx);
             }
             next->resume_last_in_(m_active_slot);
             return;
@@ -102,6 +101,14 @@ public:
                 return;
             }
         }
+        if (m_private_ready) {
+            // Nothing can take `ready` from this thread's own queue before it
+            // has left its stack: it goes back now, in the place the far side
+            // would put it, and the switch is a plain one.
+            requeue(ready);
+            next->resume_last_in_(m_active_slot);
+            return;
+        }
         // One switch site for both cases: its switch function's return is
         // predicted when the fiber switched to suspended here too.
         next->resume_in_(m_active_slot, ready);
@@ -120,16 +127,24 @@ public:
     }
     // Makes `ctx` ready as the switch away from it does (an algorithm may
     // queue such a context apart from those that others make ready).
+    // Such a context has just run, so it is in no sleep queue.
     void requeue(context* ctx) noexcept {
-        if (m_round_robin) {
-            schedule(ctx); // round_robin does not tell the two apart
+        if (m_fifo) {
+            m_fifo->push_back(ctx); // a fifo does not tell the two apart
             return;
         }
         m_requeueing = true;
-        schedule(ctx);
+        m_algo->awakened(ctx);
         m_requeueing = false;
     }
     bool is_requeueing() const noexcept { return m_requeueing; }
+
+    // The process is ending (exit() or the return from main, on this
+    // thread): when the thread ends, fibers that are blocked for good (none
+    // ready, sleeping or woken from elsewhere) are unwound instead of waited
+    // for. Without it, thread exit waits for every fiber, blocked or not:
+    // another thread may still wake them.
+    void set_process_ending() noexcept { m_process_ending = true; }
 
     // Whether the algorithm holds ready fibers.
     bool has_ready_fibers() const noexcept;
@@ -141,19 +156,18 @@ private:
     friend void detail::bind_active_slot(scheduler& sched, context** slot) noexcept;
 
     void release_terminated_() noexcept;
+    bool unwind_blocked_() noexcept;
     void remote_ready2ready_() noexcept;
     void sleep2ready_() noexcept;
     // True when a pass of the dispatch loop would find nothing to do but run
     // the next ready context, and the ready queue is this thread's alone (a
-    // context queued before its switch away cannot be taken elsewhere).
+    // context queued before its switch away cannot be taken elsewhere: the
+    // algorithm's private_ready_queue).
     bool dispatcher_idle_() const noexcept {
         return m_private_ready && !m_shutdown && m_terminated_queue.empty() &&
                m_sleep_queue.empty() && !m_remote_pending.load(std::memory_order_relaxed);
     }
-    // The algorithm's pick_next, called directly when it is round_robin.
-    context* pick_next_() noexcept {
-        return m_round_robin ? m_round_robin->pop_() : m_algo->pick_next();
-    }
+    context* pick_next_() noexcept { return m_fifo ? m_fifo->pop_front() : m_algo->pick_next(); }
     context* pick_past_idle_dispatcher_() noexcept {
         context* next = pick_next_();
         if (next != m_dispatcher_ctx.get() || !dispatcher_idle_())
@@ -169,9 +183,9 @@ private:
     detail::spinlock_ttas m_remote_ready_lock;
     detail::intrusive_slist<context, &context::m_remote_ready_hook> m_remote_ready_queue;
     detail::intrusive_ptr<algo::algorithm> m_algo;
-    // m_algo when it is round_robin, whose queue the switching path then
-    // works on without virtual calls.
-    algo::round_robin* m_round_robin = nullptr;
+    // The algorithm's declared ready fifo, which the switching paths then
+    // work on without calls into the algorithm; read at install.
+    algo::algorithm::ready_fifo* m_fifo = nullptr;
     detail::ordered_tree m_sleep_queue;
     detail::intrusive_list<context, context::worker_traits> m_worker_queue;
     detail::intrusive_slist<context, &context::m_terminated_hook> m_terminated_queue;
@@ -181,8 +195,9 @@ private:
     // thread-local lookup.
     context** m_active_slot = nullptr;
     bool m_shutdown = false;
+    bool m_process_ending = false;
     bool m_requeueing = false;
-    bool m_private_ready = true;
+    bool m_private_ready = true; // the algorithm's private_ready_queue, read at install
     // Set while the remote-ready queue holds contexts; read without the lock.
     std::atomic<bool> m_remote_pending{false};
 };

@@ -44,6 +44,9 @@ struct thread_state {
     context* active = nullptr;
     std::uint64_t init_count = 0;
     bool started = false;
+    // Set by the platform as the exit hook runs at the end of the process
+    // (exit(), the return from main) rather than of the thread alone.
+    bool process_ending = false;
     stack_cache stacks;
     stack_slab slab; // used while `stacks` is open
     // What the switches keep (switch_annotations.hpp): the thread's own

@@ -4,6 +4,8 @@
 #define QUILL_FIBER_ALGO_ALGORITHM_HPP
 
 #include <quill/detail/config.hpp>
+#include <quill/fiber/context.hpp>
+#include <quill/fiber/detail/hooks.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +13,6 @@
 
 namespace quill::fibers {
 
-class context;
 class fiber_properties;
 
 namespace algo {
@@ -39,6 +40,27 @@ public:
     // Wakes a thread sleeping in suspend_until; callable from any thread.
     virtual void notify() = 0;
 
+    // What an algorithm promises the scheduler, so that it may take a
+    // shorter way. Declared by the algorithm's constructor; the scheduler
+    // reads it once, when the algorithm is installed.
+    enum capability : std::uint32_t {
+        // The ready queue is this thread's alone: awakened() and pick_next()
+        // are called on the algorithm's own thread only, and a context it
+        // holds runs on no other. The scheduler may then put a yielding
+        // fiber back into the queue before it has left its stack and switch
+        // straight to the next one, and let a yield pass the dispatcher
+        // while a pass of its loop would find nothing to do, in the order
+        // the general path would give (round_robin, run_next).
+        private_ready_queue = 1
+    };
+    // The capabilities declared.
+    std::uint32_t capabilities() const noexcept { return m_capabilities; }
+
+    // A ready queue that is a first-in first-out list of the thread's own.
+    using ready_fifo = detail::intrusive_fifo<context, context::ready_traits>;
+    // The queue declared with declare_ready_fifo, or null.
+    ready_fifo* declared_ready_fifo() const noexcept { return m_ready_fifo; }
+
     // The scheduler holds its algorithm by an intrusive reference count.
     friend void intrusive_ptr_add_ref(algorithm* a) noexcept {
         a->m_use_count.fetch_add(1, std::memory_order_relaxed);
@@ -48,8 +70,22 @@ public:
             delete a;
     }
 
+protected:
+    // Declares `caps` (capability values or-ed together).
+    void declare(std::uint32_t caps) noexcept { m_capabilities |= caps; }
+    // Declares private_ready_queue, and that the ready queue is `queue`:
+    // awakened() is queue.push_back() and pick_next() queue.pop_front()
+    // (perhaps with a prefetch). The scheduler then works on the queue
+    // itself on its switching paths, without calling the algorithm.
+    void declare_ready_fifo(ready_fifo& queue) noexcept {
+        declare(private_ready_queue);
+        m_ready_fifo = &queue;
+    }
+
 private:
     std::atomic<std::uint64_t> m_use_count{0};
+    std::uint32_t m_capabilities = 0;
+    ready_fifo* m_ready_fifo = nullptr;
 };
 
 // An algorithm that reads per-fiber properties.

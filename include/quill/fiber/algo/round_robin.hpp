@@ -10,13 +10,11 @@
 #include <condition_variable>
 #include <mutex>
 
-namespace quill::fibers {
-class scheduler;
-}
-
 namespace quill::fibers::algo {
 
-// First in, first out, on the thread's own queue; an idle thread sleeps.
+// First in, first out, on the thread's own queue (declared as the ready
+// fifo, so that the scheduler's switching paths work on it directly); an
+// idle thread sleeps.
 class QUILL_FIBERS_DECL round_robin final : public algorithm {
 public:
     round_robin() noexcept;
@@ -29,15 +27,6 @@ public:
     void notify() override;
 
 private:
-    // The scheduler's switching path works on the queue directly: without a
-    // virtual call, or the prefetch of a context that runs at once anyway.
-    friend class quill::fibers::scheduler;
-    void push_(context* ctx) noexcept { m_rqueue.push_back(ctx); }
-    context* pop_() noexcept { return m_rqueue.pop_front(); }
-    context* front_() const noexcept { return m_rqueue.front(); }
-    context* replace_front_(context* ctx) noexcept { return m_rqueue.replace_front(ctx); }
-    context* pass_front_(context* ctx) noexcept { return m_rqueue.pass_front(ctx); }
-
     detail::intrusive_fifo<context, context::ready_traits> m_rqueue;
     std::mutex m_mtx;
     std::condition_variable m_cnd;

@@ -63,6 +63,7 @@ private:
     std::condition_variable m_cnd;
     bool m_flag = false;
     bool m_suspend;
+    std::uint32_t m_idle_passes = 0; // polling: passes in a row that found nothing
 };
 
 } // namespace quill::fibers::algo

@@ -11,6 +11,7 @@
 #include <quill/fiber/detail/hooks.hpp>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 
@@ -39,6 +40,7 @@ private:
     std::condition_variable m_cnd;
     bool m_flag = false;
     bool m_suspend = false;
+    std::uint32_t m_idle_passes = 0; // polling: passes in a row that found nothing
 };
 
 } // namespace quill::fibers::algo

@@ -63,9 +63,12 @@ private:
         context* take_front_() noexcept; // the lock held, the ring not empty
 
         mutable detail::spinlock_ttas m_lock;
-        // Entries, written under the lock; read without it by thieves, so
-        // that they pass an empty ring without contending for its lock.
+        // Entries, and those of them that may move to another thread,
+        // written under the lock; read without it, so that the owner passes
+        // an empty ring and thieves pass one with nothing to steal without
+        // taking its lock.
         std::atomic<std::size_t> m_size{0};
+        std::atomic<std::size_t> m_stealable{0};
         std::size_t m_pidx = 0;
         std::size_t m_cidx = 0;
         std::size_t m_capacity = 4096;
@@ -82,6 +85,7 @@ private:
     std::condition_variable m_cnd;
     bool m_flag = false;
     bool m_suspend;
+    std::uint32_t m_idle_passes = 0; // polling: passes in a row that found nothing
 };
 
 } // namespace quill::fibers::algo

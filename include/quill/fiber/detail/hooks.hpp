@@ -71,6 +71,15 @@ public:
         while (!empty())
             m_root.next->unlink();
     }
+    // Calls fn on each element in order; fn may unlink the element it is given.
+    template <class Fn>
+    void for_each(Fn fn) {
+        for (list_hook* h = m_root.next; h != &m_root;) {
+            list_hook* const next = h->next;
+            fn(Traits::owner(h));
+            h = next;
+        }
+    }
 
 private:
     list_hook m_root;

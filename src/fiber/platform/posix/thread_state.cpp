@@ -3,6 +3,10 @@
 // library's state outlives what fibers create later.
 #include "fiber/detail/thread_state.hpp"
 
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace quill::fibers::detail {
 
 // Initial-exec: the general model would cost a call into the dynamic linker
@@ -14,8 +18,14 @@ namespace {
 struct exit_hook {
     void (*at_exit)(thread_state&) = nullptr;
     ~exit_hook() {
-        if (at_exit)
-            at_exit(posix_thread_state);
+        if (!at_exit)
+            return;
+        // The process's first thread destroys its thread-locals in exit()
+        // (also on the return from main), before the atexit handlers; other
+        // threads when they end. (A first thread that calls pthread_exit
+        // counts as the process ending too.)
+        posix_thread_state.process_ending = getpid() == static_cast<pid_t>(syscall(SYS_gettid));
+        at_exit(posix_thread_state);
     }
 };
 

@@ -67,8 +67,10 @@ slots::slots() : fls(FlsAlloc(&on_exit)) {
 // Called by exit() on the thread that calls it.
 int __cdecl on_process_exit() {
     if (auto* state = static_cast<thread_state*>(TlsGetValue(the_slots().tls)))
-        if (exit_function)
+        if (exit_function) {
+            state->process_ending = true;
             exit_function(*state);
+        }
     return 0;
 }
 
