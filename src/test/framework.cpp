@@ -1,5 +1,6 @@
 // The framework state, the registry, observers, the current unit, context
 // texts, initialisation, shutdown and clearing.
+#include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
 #include "test/quiet_pass.hpp"
 
@@ -15,6 +16,8 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace quill::unit_test {
@@ -122,6 +125,60 @@ void framework_state::destroy(test_unit* tu) {
         delete static_cast<test_case*>(tu);
     else
         delete static_cast<test_suite*>(tu);
+}
+
+thread_local test_observer* observer_notified __attribute__((tls_model("initial-exec"))) = nullptr;
+
+void capture_observer_failure(test_observer& to, observer_failure& failure) noexcept {
+    if (failure.observer != nullptr)
+        return;
+    failure.observer = &to;
+    try {
+        throw;
+    } catch (std::exception const& e) {
+        try {
+            failure.what = e.what();
+        } catch (...) {
+        }
+    } catch (...) {
+        try {
+            failure.what = "unknown type";
+        } catch (...) {
+        }
+    }
+}
+
+// One line on the standard error stream; within a run, the unit the
+// observer was told about fails with what it threw, as if that unit had
+// thrown it. Outside a unit the run fails as by a check failed during its
+// start or finish. A failure while this is reported is only written.
+void report_observer_failure(observer_failure const& failure) {
+    static thread_local bool reporting = false;
+    framework_state& s = framework_state::instance();
+    test_unit const* const unit = s.registry.find(s.current_unit);
+    std::string const observer = ::quill::detail::type_name(typeid(*failure.observer));
+    std::string text = "observer " + observer + " threw: " + failure.what;
+    std::cerr << "Quill.Test: " << text;
+    if (unit != nullptr)
+        std::cerr << " (told about \"" << unit->full_name() << "\")";
+    std::cerr << std::endl;
+    if (reporting)
+        return;
+    reporting = true;
+    try {
+        if (unit != nullptr && s.in_progress) {
+            execution_exception const ex(
+                execution_exception::uncaught_exception, text,
+                execution_exception::location(unit->file, unit->line, nullptr));
+            framework::exception_caught(ex);
+            framework::test_unit_aborted(*unit);
+        } else {
+            framework::assertion_result(unit_test::assertion_failed);
+        }
+    } catch (...) {
+        // Written already.
+    }
+    reporting = false;
 }
 
 void log_framework_message(lazy_ostream const& text) {

@@ -103,7 +103,9 @@ public:
             return unit_test_monitor_t::run_ok;
         }
 
+        m_state.unit_starting = u.id;
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
+        m_state.unit_starting = invalid_unit_id;
 
         error_level result = setup_fixtures(u);
 

@@ -7,6 +7,7 @@
 #include "test/framework_state.hpp"
 #include "test/ios_base_all_saver.hpp"
 #include "test/log/builtin_formatters.hpp"
+#include "test/log/log_dispatch.hpp"
 #include "test/log/log_dispatch_state.hpp"
 #include "test/quiet_pass.hpp"
 
@@ -19,6 +20,7 @@ namespace quill::unit_test {
 
 namespace {
 
+using log_dispatch::gate_pass;
 using log_dispatch::log_dispatch_state;
 using log_dispatch::logger_slot;
 using log_dispatch::state;
@@ -126,6 +128,9 @@ unit_test_log_t& unit_test_log_t::instance() {
 }
 
 void unit_test_log_t::test_start(unsigned long test_cases_amount, unit_id) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     configure();
     bool const build_info = parameter_flag(runtime_config::qtrt_build_info, false);
     log_dispatch_state& s = state();
@@ -138,6 +143,9 @@ void unit_test_log_t::test_start(unsigned long test_cases_amount, unit_id) {
 }
 
 void unit_test_log_t::test_finish() {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_dispatch_state& s = state();
     for (std::size_t i : s.m_active) {
         logger_slot& slot = s.m_slots[i];
@@ -152,12 +160,18 @@ void unit_test_log_t::test_aborted() {
 }
 
 void unit_test_log_t::test_unit_start(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_start(os, tu); });
 }
 
 void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_dispatch_state& s = state();
     s.m_checkpoint_data.clear();
     close_entry_in_progress(s);
@@ -166,24 +180,36 @@ void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapse
 }
 
 void unit_test_log_t::test_unit_skipped(test_unit const& tu, cstring reason) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_skipped(os, tu, reason); });
 }
 
 void unit_test_log_t::test_unit_aborted(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_aborted(os, tu); });
 }
 
 void unit_test_log_t::test_unit_timed_out(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_timed_out(os, tu); });
 }
 
 void unit_test_log_t::exception_caught(execution_exception const& ex) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_level const level = ex.failure() < 206   ? level_cpp_exception
                             : ex.failure() < 216 ? level_system_error
                                                  : level_fatal_error;
@@ -341,6 +367,9 @@ void unit_test_log_t::configure() {
 // ---- entries ----------------------------------------------------------------
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const& b) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     close_entry_in_progress(s);
@@ -354,33 +383,51 @@ unit_test_log_t& unit_test_log_t::operator<<(log::begin const& b) {
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     close_entry(state());
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log_level lev) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     state().m_entry_data.m_level = lev;
     return *this;
 }
 
 ut_detail::entry_value_collector unit_test_log_t::operator()(log_level lev) {
+    gate_pass const pass;
+    if (!pass)
+        return ut_detail::entry_value_collector();
     state().m_entry_data.m_level = lev;
     return ut_detail::entry_value_collector();
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(cstring value) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     if (!value.empty())
         add_value(value);
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(lazy_ostream const& value) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     if (!value.empty())
         add_value(value);
     return *this;
 }
 
 void unit_test_log_t::set_checkpoint(cstring file, std::size_t line_num, cstring msg) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_checkpoint_data& checkpoint = state().m_checkpoint_data;
     checkpoint.m_file_name = file;
     checkpoint.m_line = line_num;
@@ -418,6 +465,9 @@ void log_setup_started() {
 // run started (the initialisation function, an empty tree or a filter that
 // matches nothing), it is the fallback document rather than an empty file.
 void finish_unstarted_logs() {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_dispatch_state& s = state();
     if (s.m_run_started)
         return;
