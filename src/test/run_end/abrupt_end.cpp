@@ -162,11 +162,9 @@ public:
             m_wake.post();
         }
     }
-    static bool is_this_thread() noexcept { return on_writer_thread; }
 
 private:
     void work() {
-        on_writer_thread = true;
         // The allocator's per-thread state is made now, not while dying.
         delete new std::string(64, ' ');
         for (;;) {
@@ -178,7 +176,6 @@ private:
         }
     }
 
-    static thread_local bool on_writer_thread;
     fatal_faults::wakeup m_wake;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_requested{false};
@@ -186,9 +183,10 @@ private:
     std::thread m_thread;
 };
 
-thread_local bool end_writer::on_writer_thread __attribute__((tls_model("initial-exec"))) = false;
-
 end_writer* the_end_writer = nullptr;
+// Set on the thread that writes the end (the end writer, the watchdog, the
+// exiting thread). Initial-exec: read in signal handlers.
+thread_local bool writing_the_end_here __attribute__((tls_model("initial-exec"))) = false;
 // The end is written (or given up), whichever way it was asked for.
 std::atomic<bool> end_written{false};
 
@@ -274,7 +272,7 @@ void write_end(execution_exception::failure_code code, char const* reason) {
 void on_fatal_fault(char const* reason) noexcept {
     if (terminating.exchange(false))
         reason = "terminate called";
-    if (end_writer::is_this_thread() || !journal.started())
+    if (writing_the_end_here || !journal.started())
         return; // a fault while writing the end: what is written stays
     int const now = phase.load();
     if (now != running && now != ending)
@@ -340,6 +338,7 @@ bool end_run_abruptly(execution_exception::failure_code code, char const* reason
     int expected = running;
     if (!phase.compare_exchange_strong(expected, ending))
         return false;
+    writing_the_end_here = true;
     log_dispatch::close_gate();
     try {
         write_end(code, reason);
