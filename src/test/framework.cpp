@@ -78,7 +78,7 @@ bool observer_list::insert(test_observer& to) {
     auto const same = [&to](entry const& e) { return e.observer == &to; };
     if (std::find_if(m_entries.begin(), m_entries.end(), same) != m_entries.end())
         return false;
-    entry const e{to.priority(), &to};
+    entry const e{to.priority(), &to, to.wants_passing_assertions()};
     m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), e, ordered_before), e);
     ++m_version;
     unit_test::impl::disarm_quiet_pass();

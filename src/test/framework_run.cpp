@@ -3,7 +3,6 @@
 // report and the finish notifications.
 #include "execution_monitor/monitor_platform.hpp"
 #include "test/framework_state.hpp"
-#include "test/quiet_pass.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
 
@@ -245,7 +244,7 @@ class init_observer_registration {
 public:
     explicit init_observer_registration(framework_init_observer_t& o) : m_observer(o) {}
     ~init_observer_registration() { deregister_observer(m_observer); }
-    void enable() { unit_test::impl::register_library_observer(m_observer); }
+    void enable() { framework::register_observer(m_observer); }
     void disable() { deregister_observer(m_observer); }
 
     init_observer_registration(init_observer_registration const&) = delete;

@@ -80,6 +80,8 @@ public:
     struct entry {
         int priority;
         test_observer* observer;
+        // What it declared when registered (wants_passing_assertions).
+        bool wants_passes;
     };
 
     // False when the observer is registered already.

@@ -23,6 +23,15 @@ thread_local bool closed_by_this_thread __attribute__((tls_model("initial-exec")
 // overflow too, must reach the handlers that write the end.
 thread_local bool thread_prepared = false;
 
+// Whether the logger writes an entry at `level`: the entries of passing checks
+// only when its formatter wants them (a JUnit document below level "all"
+// records none, though its logger sees every event).
+bool writes(logger_slot const& slot, log_level level) {
+    if (level < slot.threshold())
+        return false;
+    return level != level_success || slot.m_formatter->wants_passing_assertions();
+}
+
 } // namespace
 
 gate_pass::gate_pass() noexcept : m_open(true), m_counted(false) {
@@ -75,7 +84,7 @@ bool entry_matters(log_level level) noexcept {
     log_dispatch_state& s = state();
     for (std::size_t i : s.m_active) {
         logger_slot const& slot = s.m_slots[i];
-        if (slot.m_entry_in_progress || level >= slot.threshold())
+        if (slot.m_entry_in_progress || writes(slot, level))
             return true;
     }
     return false;
@@ -88,7 +97,7 @@ bool skip_entry(log_level level) {
     log_dispatch_state& s = state();
     for (std::size_t i : s.m_active) {
         logger_slot const& slot = s.m_slots[i];
-        if (slot.m_entry_in_progress || level >= slot.threshold())
+        if (slot.m_entry_in_progress || writes(slot, level))
             return false;
     }
     for (std::size_t i : s.m_active)

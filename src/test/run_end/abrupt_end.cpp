@@ -3,7 +3,6 @@
 #include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
 #include "test/log/log_dispatch.hpp"
-#include "test/quiet_pass.hpp"
 #include "test/run_end/fatal_faults.hpp"
 #include "test/run_end/watchdog.hpp"
 #include "test/utils/console.hpp"
@@ -77,6 +76,7 @@ public:
     }
     // First to hear of a start, last of a finish.
     int priority() override { return std::numeric_limits<int>::min(); }
+    bool wants_passing_assertions() override { return false; }
 
     bool started() const noexcept { return m_started; }
     // The open units as they are now, in storage taken in advance.
@@ -370,7 +370,7 @@ run_end_guard::run_end_guard(unit_id root) {
     depth_counter depth;
     traverse_test_tree(root, depth, true);
     journal.reset(depth.max + 1);
-    ::quill::unit_test::impl::register_library_observer(journal);
+    register_observer(journal);
 
     // std::exit destroys the objects made after the hook was registered
     // before it calls the hook: what writing the end needs is made first.
