@@ -127,26 +127,21 @@ void framework_state::destroy(test_unit* tu) {
         delete static_cast<test_suite*>(tu);
 }
 
-thread_local test_observer* observer_notified __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread test_observer* observer_notified __attribute__((tls_model("initial-exec"))) = nullptr;
 
-void capture_observer_failure(test_observer& to, observer_failure& failure) noexcept {
-    if (failure.observer != nullptr)
-        return;
-    failure.observer = &to;
+namespace {
+
+std::string what_was_thrown(std::exception_ptr const& thrown) {
     try {
-        throw;
+        std::rethrow_exception(thrown);
     } catch (std::exception const& e) {
-        try {
-            failure.what = e.what();
-        } catch (...) {
-        }
+        return e.what();
     } catch (...) {
-        try {
-            failure.what = "unknown type";
-        } catch (...) {
-        }
+        return "unknown type";
     }
 }
+
+} // namespace
 
 // One line on the standard error stream; within a run, the unit the
 // observer was told about fails with what it threw, as if that unit had
@@ -157,7 +152,7 @@ void report_observer_failure(observer_failure const& failure) {
     framework_state& s = framework_state::instance();
     test_unit const* const unit = s.registry.find(s.current_unit);
     std::string const observer = ::quill::detail::type_name(typeid(*failure.observer));
-    std::string text = "observer " + observer + " threw: " + failure.what;
+    std::string text = "observer " + observer + " threw: " + what_was_thrown(failure.thrown);
     std::cerr << "Quill.Test: " << text;
     if (unit != nullptr)
         std::cerr << " (told about \"" << unit->full_name() << "\")";

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <iostream>
 #include <set>
 #include <string>
@@ -111,14 +112,20 @@ private:
 // report_observer_failure).
 struct observer_failure {
     test_observer* observer = nullptr;
-    std::string what;
+    std::exception_ptr thrown;
 };
-void capture_observer_failure(test_observer& to, observer_failure& failure) noexcept;
+inline void capture_observer_failure(test_observer& to, observer_failure& failure) noexcept {
+    if (failure.observer != nullptr)
+        return;
+    failure.observer = &to;
+    failure.thrown = std::current_exception();
+}
 void report_observer_failure(observer_failure const& failure);
 
 // The observer this thread is notifying now, if any: a fault while it runs
-// is its fault. Initial-exec: read in signal handlers.
-extern thread_local test_observer* observer_notified __attribute__((tls_model("initial-exec")));
+// is its fault. Plain thread-local storage (nothing to initialise, so nothing
+// to check on each use); initial-exec: read in signal handlers.
+extern __thread test_observer* observer_notified __attribute__((tls_model("initial-exec")));
 
 class framework_state {
 public:

@@ -13,15 +13,23 @@ namespace log_dispatch {
 
 namespace {
 
-// Calls in flight on every thread but the one that closed the gate.
-std::atomic<int> in_flight{0};
-std::atomic<bool> closed{false};
-// Initial-exec: read and written in signal handlers.
-thread_local int calls_of_this_thread __attribute__((tls_model("initial-exec"))) = 0;
-thread_local bool closed_by_this_thread __attribute__((tls_model("initial-exec"))) = false;
-// A thread that writes to the log runs test code: a fault on it, a stack
-// overflow too, must reach the handlers that write the end.
-thread_local bool thread_prepared = false;
+// Each thread counts its calls in flight in a slot of its own; one that
+// finds no free slot counts in the shared one, with full fences.
+constexpr std::size_t slot_count = 256;
+call_slot slots[slot_count];
+
+// Gives the slot back when its thread ends.
+struct slot_release {
+    call_slot* slot = nullptr;
+    ~slot_release() {
+        if (slot != nullptr && slot != &shared_slot) {
+            slot->depth.store(0, std::memory_order_release);
+            slot->taken.store(false, std::memory_order_release);
+        }
+        // Calls made later in the thread's end count in the shared slot.
+        slot_of_this_thread = &shared_slot;
+    }
+};
 
 // Whether the logger writes an entry at `level`: the entries of passing checks
 // only when its formatter wants them (a JUnit document below level "all"
@@ -34,47 +42,73 @@ bool writes(logger_slot const& slot, log_level level) {
 
 } // namespace
 
-gate_pass::gate_pass() noexcept : m_open(true), m_counted(false) {
-    if (!thread_prepared) {
-        thread_prepared = true;
-        framework::impl::fatal_faults::prepare_this_thread();
+call_slot shared_slot;
+std::atomic<bool> gate_closed{false};
+__thread call_slot* slot_of_this_thread __attribute__((tls_model("initial-exec"))) = nullptr;
+__thread bool gate_closed_by_this_thread __attribute__((tls_model("initial-exec"))) = false;
+
+// A thread's first call: it runs test code, so a fault on it (a stack
+// overflow too) must reach the handlers that write the end; and it takes a
+// slot.
+call_slot* first_call_of_this_thread() noexcept {
+    framework::impl::fatal_faults::prepare_this_thread();
+    call_slot* found = &shared_slot;
+    for (call_slot& slot : slots) {
+        bool expected = false;
+        if (!slot.taken.load(std::memory_order_relaxed) &&
+            slot.taken.compare_exchange_strong(expected, true)) {
+            found = &slot;
+            break;
+        }
     }
-    if (closed_by_this_thread)
-        return;
-    in_flight.fetch_add(1);
-    ++calls_of_this_thread;
-    if (closed.load()) {
-        --calls_of_this_thread;
-        in_flight.fetch_sub(1);
+    static thread_local slot_release release;
+    release.slot = found;
+    slot_of_this_thread = found;
+    return found;
+}
+
+void gate_pass::enter_shared() noexcept {
+    shared_slot.depth.fetch_add(1);
+    if (gate_closed.load()) {
+        shared_slot.depth.fetch_sub(1);
         m_open = false;
         return;
     }
-    m_counted = true;
-}
-
-gate_pass::~gate_pass() {
-    if (!m_counted)
-        return;
-    --calls_of_this_thread;
-    in_flight.fetch_sub(1);
+    m_slot = &shared_slot;
 }
 
 void abandon_calls_of_this_thread() noexcept {
-    in_flight.fetch_sub(calls_of_this_thread);
-    calls_of_this_thread = 0;
+    call_slot* const slot = slot_of_this_thread;
+    // The shared slot's count is others' too: what this thread holds there is
+    // not known, and is waited for no longer than the close allows.
+    if (slot != nullptr && slot != &shared_slot)
+        slot->depth.store(0, std::memory_order_release);
 }
+
+namespace {
+
+bool calls_in_flight() noexcept {
+    call_slot const* const own = slot_of_this_thread;
+    for (call_slot const& slot : slots)
+        if (&slot != own && slot.depth.load(std::memory_order_acquire) > 0)
+            return true;
+    return shared_slot.depth.load() > 0;
+}
+
+} // namespace
 
 void close_gate() noexcept {
     abandon_calls_of_this_thread();
-    closed_by_this_thread = true;
-    closed.store(true);
-    for (int waited = 0; in_flight.load() > 0 && waited < 1000; ++waited)
+    gate_closed_by_this_thread = true;
+    gate_closed.store(true);
+    framework::impl::fatal_faults::serialize_threads();
+    for (int waited = 0; calls_in_flight() && waited < 1000; ++waited)
         framework::impl::fatal_faults::pause_briefly();
 }
 
 void reopen_gate() noexcept {
-    closed_by_this_thread = false;
-    closed.store(false);
+    gate_closed_by_this_thread = false;
+    gate_closed.store(false);
 }
 
 bool entry_matters(log_level level) noexcept {

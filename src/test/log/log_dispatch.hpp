@@ -8,6 +8,8 @@
 
 #include <quill/test/detail/log_enums.hpp>
 
+#include <atomic>
+
 namespace quill::unit_test::log_dispatch {
 
 // True when an entry at `level` reaches some active logger, or when an entry
@@ -20,21 +22,68 @@ bool entry_matters(log_level level) noexcept;
 // does nothing.
 bool skip_entry(log_level level);
 
+// Where a thread counts its calls into the dispatcher (see log_dispatch.cpp).
+struct alignas(64) call_slot {
+    std::atomic<int> depth{0};
+    std::atomic<bool> taken{false};
+};
+extern call_slot shared_slot;
+extern std::atomic<bool> gate_closed;
+// Plain thread-local storage (no initialisation to check for on each use);
+// initial-exec: read and written in signal handlers.
+extern __thread call_slot* slot_of_this_thread __attribute__((tls_model("initial-exec")));
+extern __thread bool gate_closed_by_this_thread __attribute__((tls_model("initial-exec")));
+call_slot* first_call_of_this_thread() noexcept;
+
 // One call into the dispatcher: open while the gate is, and counted as in
 // flight so that closing the gate waits for it. On the thread that closed
-// the gate it is always open.
+// the gate it is always open. Passed on every call, so it costs two plain
+// stores and a load: each thread counts in a slot of its own, and the thread
+// that closes the gate pays instead (close_gate).
 class gate_pass {
 public:
-    gate_pass() noexcept;
-    ~gate_pass();
+    gate_pass() noexcept {
+        if (gate_closed_by_this_thread)
+            return;
+        call_slot* slot = slot_of_this_thread;
+        if (slot == nullptr)
+            slot = first_call_of_this_thread();
+        if (slot == &shared_slot) {
+            enter_shared();
+            return;
+        }
+        slot->depth.store(slot->depth.load(std::memory_order_relaxed) + 1,
+                          std::memory_order_relaxed);
+        // Kept in this order by the compiler; the closing thread's barrier
+        // orders them for the processor.
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        if (gate_closed.load(std::memory_order_relaxed)) {
+            slot->depth.store(slot->depth.load(std::memory_order_relaxed) - 1,
+                              std::memory_order_relaxed);
+            m_open = false;
+            return;
+        }
+        m_slot = slot;
+    }
+    ~gate_pass() {
+        if (m_slot == nullptr)
+            return;
+        if (m_slot == &shared_slot)
+            m_slot->depth.fetch_sub(1);
+        else
+            m_slot->depth.store(m_slot->depth.load(std::memory_order_relaxed) - 1,
+                                std::memory_order_release);
+    }
     gate_pass(gate_pass const&) = delete;
     gate_pass& operator=(gate_pass const&) = delete;
 
     explicit operator bool() const noexcept { return m_open; }
 
 private:
-    bool m_open;
-    bool m_counted;
+    void enter_shared() noexcept;
+
+    bool m_open = true;
+    call_slot* m_slot = nullptr; // where the call is counted, or null
 };
 
 // Makes the calling thread the only one that writes to the logs, once the

@@ -43,6 +43,11 @@ private:
 // Sleeps about a millisecond; callable from a signal handler.
 void pause_briefly() noexcept;
 
+// A full memory barrier on every running thread of the process: what any
+// thread stored before is seen by the caller afterwards, and what the caller
+// stored before is seen by every thread's next load.
+void serialize_threads() noexcept;
+
 } // namespace quill::unit_test::framework::impl::fatal_faults
 
 #endif

@@ -6,12 +6,17 @@
 // (SIGHUP under nohup, SIGINT in a background job) stays ignored.
 #include "test/run_end/fatal_faults.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <new>
 #include <semaphore.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#endif
 
 namespace quill::unit_test::framework::impl::fatal_faults {
 
@@ -183,6 +188,23 @@ void wakeup::wait() noexcept {
 void pause_briefly() noexcept {
     timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);
+}
+
+void serialize_threads() noexcept {
+#if defined(__linux__)
+    // The expedited form needs the process registered once; the global one
+    // needs nothing but is slower.
+    static bool const registered =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    if (registered && syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
+        return;
+#endif
+    // Without it, stores reach the other processors within far less than this.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    for (int i = 0; i < 10; ++i)
+        pause_briefly();
 }
 
 } // namespace quill::unit_test::framework::impl::fatal_faults

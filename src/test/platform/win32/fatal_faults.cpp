@@ -178,4 +178,8 @@ void pause_briefly() noexcept {
     Sleep(1);
 }
 
+void serialize_threads() noexcept {
+    FlushProcessWriteBuffers();
+}
+
 } // namespace quill::unit_test::framework::impl::fatal_faults
