@@ -1,7 +1,6 @@
 // The run: start notifications, global fixtures, optional random order, the
 // depth-first execution of the tree with fixtures and time budgets, the
 // report and the finish notifications.
-#include "execution_monitor/monitor_platform.hpp"
 #include "test/framework_state.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
@@ -312,15 +311,12 @@ void run(unit_id id, bool continue_test) {
     }
 
     premature_exit_marker const premature_exit(!s.in_progress);
-    // Before anything else installs handlers for the run: these hear of
-    // what the others leave to the platform.
-    run_end_guard run_end(id);
+    // Every handler the run installs, in the order that lets each hear of
+    // what the one before leaves to the platform.
+    run_end_guard run_end(id, {runtime_config::get<bool>(runtime_config::qtrt_catch_sys_errors) ||
+                                   runtime_config::get<bool>(runtime_config::qtrt_detect_fp_except),
+                               runtime_config::get<bool>(runtime_config::qtrt_use_alt_stack)});
     in_progress_restore was(s);
-    // One installation of the fault handlers serves every monitored call of the run.
-    detail::monitor_platform::handler_hold const fault_handlers(
-        runtime_config::get<bool>(runtime_config::qtrt_catch_sys_errors) ||
-            runtime_config::get<bool>(runtime_config::qtrt_detect_fp_except),
-        runtime_config::get<bool>(runtime_config::qtrt_use_alt_stack));
     bool const call_start_finish = !(was.saved() && continue_test);
     framework_init_observer_t init_observer;
     init_observer_registration registration(init_observer);

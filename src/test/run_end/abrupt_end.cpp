@@ -360,7 +360,12 @@ int abrupt_end_exit_code() noexcept {
     }
 }
 
-run_end_guard::run_end_guard(unit_id root) {
+run_end_guard::run_end_guard(unit_id root, monitor_settings monitor) {
+    start(root);
+    m_monitor_handlers.emplace(monitor.handlers, monitor.handler_stack);
+}
+
+void run_end_guard::start(unit_id root) {
     int expected = idle;
     if (!phase.compare_exchange_strong(expected, preparing))
         return;
@@ -410,6 +415,7 @@ void run_end_guard::closing() noexcept {
 }
 
 run_end_guard::~run_end_guard() {
+    m_monitor_handlers.reset();
     if (!m_active)
         return;
     closing();
