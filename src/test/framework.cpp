@@ -2,6 +2,7 @@
 // texts, initialisation, shutdown and clearing.
 #include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
+#include "test/log/log_dispatch.hpp"
 #include "test/quiet_pass.hpp"
 
 #include <quill/test/debug.hpp>
@@ -151,8 +152,15 @@ void report_observer_failure(observer_failure const& failure) {
     static thread_local bool reporting = false;
     framework_state& s = framework_state::instance();
     test_unit const* const unit = s.registry.find(s.current_unit);
-    std::string const observer = ::quill::detail::type_name(typeid(*failure.observer));
-    std::string text = "observer " + observer + " threw: " + what_was_thrown(failure.thrown);
+    // The log names the formatter that threw.
+    std::string text;
+    std::type_info const* const formatter = log_dispatch::failed_formatter;
+    log_dispatch::failed_formatter = nullptr;
+    if (failure.observer == &unit_test_log_t::instance() && formatter != nullptr)
+        text = "formatter " + ::quill::detail::type_name(*formatter);
+    else
+        text = "observer " + ::quill::detail::type_name(typeid(*failure.observer));
+    text += " threw: " + what_was_thrown(failure.thrown);
     std::cerr << "Quill.Test: " << text;
     if (unit != nullptr)
         std::cerr << " (told about \"" << unit->full_name() << "\")";

@@ -42,6 +42,7 @@ bool writes(logger_slot const& slot, log_level level) {
 
 } // namespace
 
+std::type_info const* failed_formatter = nullptr;
 call_slot shared_slot;
 std::atomic<bool> gate_closed{false};
 __thread call_slot* slot_of_this_thread __attribute__((tls_model("initial-exec"))) = nullptr;

@@ -9,6 +9,7 @@
 #include <quill/test/detail/log_enums.hpp>
 
 #include <atomic>
+#include <typeinfo>
 
 namespace quill::unit_test::log_dispatch {
 
@@ -85,6 +86,10 @@ private:
     bool m_open = true;
     call_slot* m_slot = nullptr; // where the call is counted, or null
 };
+
+// The type of the formatter that threw last while the dispatcher called it,
+// for the report of that failure (null once it is taken).
+extern std::type_info const* failed_formatter;
 
 // Makes the calling thread the only one that writes to the logs, once the
 // calls in flight on other threads are over (or after a second, for a call

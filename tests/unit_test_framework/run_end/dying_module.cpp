@@ -12,11 +12,15 @@
 //   observer_throws, observer_faults
 //                 a user observer that throws, or faults, when told that the
 //                 case starts
+//   formatter_throws
+//                 a user formatter beside the others that throws then
 // slow runs a case without a time limit for longer than the watchdog would
 // allow a limited one. A case runs before and two after.
 #define QUILL_TEST_MODULE "run end"
 #include <quill/test/tree/test_unit.hpp>
 #include <quill/test/unit_test.hpp>
+#include <quill/test/unit_test_log.hpp>
+#include <quill/test/unit_test_log_formatter.hpp>
 
 #include <chrono>
 #include <csignal>
@@ -81,6 +85,42 @@ public:
 };
 
 faulty_observer const observer;
+
+// A formatter that writes nothing and throws when the case starts; added
+// beside the loggers of the command line by a global fixture.
+class faulty_formatter : public ut::unit_test_log_formatter {
+public:
+    void log_start(std::ostream&, unsigned long) override {}
+    void log_finish(std::ostream&) override {}
+    void log_build_info(std::ostream&, bool) override {}
+    void test_unit_start(std::ostream&, ut::test_unit const& tu) override {
+        if (tu.name == "ends_the_run")
+            throw std::runtime_error("the formatter fails");
+    }
+    void test_unit_finish(std::ostream&, ut::test_unit const&, unsigned long) override {}
+    void log_exception_start(std::ostream&, ut::log_checkpoint_data const&,
+                             quill::execution_exception const&) override {}
+    void log_exception_finish(std::ostream&) override {}
+    void log_entry_start(std::ostream&, ut::log_entry_data const&, log_entry_types) override {}
+    void log_entry_value(std::ostream&, quill::cstring) override {}
+    using ut::unit_test_log_formatter::log_entry_value;
+    void log_entry_finish(std::ostream&) override {}
+    void entry_context_start(std::ostream&, ut::log_level) override {}
+    void log_entry_context(std::ostream&, ut::log_level, quill::cstring) override {}
+    void entry_context_finish(std::ostream&, ut::log_level) override {}
+};
+
+struct faulty_formatter_added {
+    faulty_formatter_added() {
+        if (!way_is("formatter_throws"))
+            return;
+        ut::unit_test_log_t& log = ut::unit_test_log_t::instance();
+        log.add_formatter(new faulty_formatter);
+        log.set_threshold_level(ut::format_custom, ut::level_test_suite);
+        log.configure();
+    }
+};
+QUILL_GLOBAL_FIXTURE(faulty_formatter_added);
 
 } // namespace
 

@@ -89,7 +89,7 @@ verdict() { echo "$cases" | sed -n "s/^$1 //p"; }
 entry=$(xmllint --xpath 'string(//TestCase[@name="ends_the_run"]/Exception)' log.xml 2>/dev/null)
 result=$(xmllint --xpath 'string(//TestCase[@name="ends_the_run"]/@result)' report.xml 2>/dev/null)
 
-if [ "$way" = observer_throws ]; then
+if [ "$way" = observer_throws ] || [ "$way" = formatter_throws ]; then
   # The run goes on: the case the observer was told about fails, the rest pass.
   [ "$code" != 0 ] || fail "exit code 0"
   [ "$(verdict dying::ends_the_run)" = error ] || fail "dying::ends_the_run is not an error"
