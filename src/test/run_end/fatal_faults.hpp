@@ -37,7 +37,10 @@ public:
     void wait() noexcept;
 
 private:
-    void* m_handle;
+    // The platform's object, kept here (a POSIX semaphore) or a handle to
+    // it; null when it could not be made.
+    void* m_handle = nullptr;
+    alignas(16) unsigned char m_storage[64];
 };
 
 // Sleeps about a millisecond; callable from a signal handler.

@@ -65,7 +65,8 @@ void overflow_logged() {
 }
 
 // A block too large for the allocator's per-thread caches, freed twice: the
-// second free finds the corruption under the heap's lock and aborts.
+// second free finds the corruption under the heap's lock and aborts (glibc;
+// Wine's heap does not detect it, and the process goes on).
 void double_free() {
     void* volatile block = std::malloc(4000);
     std::free(block);

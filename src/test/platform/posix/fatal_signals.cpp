@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 #include <semaphore.h>
@@ -94,7 +95,7 @@ public:
         if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
             return;
         m_size = handler_stack_size();
-        m_memory = new (std::nothrow) char[m_size];
+        m_memory = static_cast<char*>(std::malloc(m_size));
         if (m_memory == nullptr)
             return;
         stack_t stack = {};
@@ -113,7 +114,7 @@ public:
             else
                 return; // someone else's is set: ours may still be saved there
         }
-        delete[] m_memory;
+        std::free(m_memory);
     }
 
 private:
@@ -157,18 +158,17 @@ void prepare_this_thread() noexcept {
     handler_stack.prepare();
 }
 
-wakeup::wakeup() noexcept : m_handle(new (std::nothrow) sem_t) {
-    if (m_handle != nullptr && sem_init(static_cast<sem_t*>(m_handle), 0, 0) != 0) {
-        delete static_cast<sem_t*>(m_handle);
-        m_handle = nullptr;
-    }
+static_assert(sizeof(sem_t) <= 64 && alignof(sem_t) <= 16);
+
+wakeup::wakeup() noexcept {
+    sem_t* const semaphore = ::new (static_cast<void*>(m_storage)) sem_t;
+    if (sem_init(semaphore, 0, 0) == 0)
+        m_handle = semaphore;
 }
 
 wakeup::~wakeup() {
-    if (m_handle == nullptr)
-        return;
-    sem_destroy(static_cast<sem_t*>(m_handle));
-    delete static_cast<sem_t*>(m_handle);
+    if (m_handle != nullptr)
+        sem_destroy(static_cast<sem_t*>(m_handle));
 }
 
 void wakeup::post() noexcept {

@@ -154,7 +154,9 @@ void prepare_this_thread() noexcept {
     SetThreadStackGuarantee(&size);
 }
 
-wakeup::wakeup() noexcept : m_handle(CreateSemaphoreW(nullptr, 0, 0x7FFFFFFF, nullptr)) {}
+wakeup::wakeup() noexcept : m_handle(CreateSemaphoreW(nullptr, 0, 0x7FFFFFFF, nullptr)) {
+    static_cast<void>(m_storage);
+}
 
 wakeup::~wakeup() {
     if (m_handle != nullptr)
