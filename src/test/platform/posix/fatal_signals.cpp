@@ -201,8 +201,10 @@ void serialize_threads() noexcept {
     if (syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
         return;
 #endif
-    // Without it, stores reach the other processors within far less than this.
-    std::atomic_thread_fence(std::memory_order_seq_cst);
+    // Without it, stores reach the other processors within far less than
+    // this. (A full fence by a read-modify-write, which every tool knows.)
+    static std::atomic<int> fence_word{0};
+    fence_word.fetch_add(0);
     for (int i = 0; i < 10; ++i)
         pause_briefly();
 }
