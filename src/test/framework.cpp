@@ -1,6 +1,8 @@
 // The framework state, the registry, observers, the current unit, context
 // texts, initialisation, shutdown and clearing.
+#include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
+#include "test/log/log_dispatch.hpp"
 #include "test/quiet_pass.hpp"
 #include "test/tools/last_check.hpp"
 
@@ -16,6 +18,8 @@
 #include <functional>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace quill::unit_test {
@@ -76,7 +80,7 @@ bool observer_list::insert(test_observer& to) {
     auto const same = [&to](entry const& e) { return e.observer == &to; };
     if (std::find_if(m_entries.begin(), m_entries.end(), same) != m_entries.end())
         return false;
-    entry const e{to.priority(), &to};
+    entry const e{to.priority(), &to, to.wants_passing_assertions()};
     m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), e, ordered_before), e);
     ++m_version;
     unit_test::impl::disarm_quiet_pass();
@@ -123,6 +127,62 @@ void framework_state::destroy(test_unit* tu) {
         delete static_cast<test_case*>(tu);
     else
         delete static_cast<test_suite*>(tu);
+}
+
+__thread test_observer* observer_notified __attribute__((tls_model("initial-exec"))) = nullptr;
+
+namespace {
+
+std::string what_was_thrown(std::exception_ptr const& thrown) {
+    try {
+        std::rethrow_exception(thrown);
+    } catch (std::exception const& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown type";
+    }
+}
+
+} // namespace
+
+// One line on the standard error stream; within a run, the unit the
+// observer was told about fails with what it threw, as if that unit had
+// thrown it. Outside a unit the run fails as by a check failed during its
+// start or finish. A failure while this is reported is only written.
+void report_observer_failure(observer_failure const& failure) {
+    static thread_local bool reporting = false;
+    framework_state& s = framework_state::instance();
+    test_unit const* const unit = s.registry.find(s.current_unit);
+    // The log names the formatter that threw.
+    std::string text;
+    std::type_info const* const formatter = log_dispatch::failed_formatter;
+    log_dispatch::failed_formatter = nullptr;
+    if (failure.observer == &unit_test_log_t::instance() && formatter != nullptr)
+        text = "formatter " + ::quill::detail::type_name(*formatter);
+    else
+        text = "observer " + ::quill::detail::type_name(typeid(*failure.observer));
+    text += " threw: " + what_was_thrown(failure.thrown);
+    std::cerr << "Quill.Test: " << text;
+    if (unit != nullptr)
+        std::cerr << " (told about \"" << unit->full_name() << "\")";
+    std::cerr << std::endl;
+    if (reporting)
+        return;
+    reporting = true;
+    try {
+        if (unit != nullptr && s.in_progress) {
+            execution_exception const ex(
+                execution_exception::uncaught_exception, text,
+                execution_exception::location(unit->file, unit->line, nullptr));
+            framework::exception_caught(ex);
+            framework::test_unit_aborted(*unit);
+        } else {
+            framework::assertion_result(unit_test::assertion_failed);
+        }
+    } catch (...) {
+        // Written already.
+    }
+    reporting = false;
 }
 
 void log_framework_message(lazy_ostream const& text) {

@@ -1,9 +1,7 @@
 // The run: start notifications, global fixtures, optional random order, the
 // depth-first execution of the tree with fixtures and time budgets, the
 // report and the finish notifications.
-#include "execution_monitor/monitor_platform.hpp"
 #include "test/framework_state.hpp"
-#include "test/quiet_pass.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
 #include "test/tools/last_check.hpp"
@@ -106,7 +104,9 @@ public:
             return unit_test_monitor_t::run_ok;
         }
 
+        m_state.unit_starting = u.id;
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
+        m_state.unit_starting = invalid_unit_id;
         test_tools::tt_detail::forget_case_state();
 
         std::uint32_t elapsed = 0;
@@ -304,7 +304,7 @@ class init_observer_registration {
 public:
     explicit init_observer_registration(framework_init_observer_t& o) : m_observer(o) {}
     ~init_observer_registration() { deregister_observer(m_observer); }
-    void enable() { unit_test::impl::register_library_observer(m_observer); }
+    void enable() { framework::register_observer(m_observer); }
     void disable() { deregister_observer(m_observer); }
 
     init_observer_registration(init_observer_registration const&) = delete;
@@ -379,15 +379,12 @@ void run(unit_id id, bool continue_test) {
     }
 
     premature_exit_marker const premature_exit(!s.in_progress);
-    // Before anything else installs handlers for the run: these hear of
-    // what the others leave to the platform.
-    run_end_guard run_end(id);
+    // Every handler the run installs, in the order that lets each hear of
+    // what the one before leaves to the platform.
+    run_end_guard run_end(id, {runtime_config::get<bool>(runtime_config::qtrt_catch_sys_errors) ||
+                                   runtime_config::get<bool>(runtime_config::qtrt_detect_fp_except),
+                               runtime_config::get<bool>(runtime_config::qtrt_use_alt_stack)});
     in_progress_restore was(s);
-    // One installation of the fault handlers serves every monitored call of the run.
-    detail::monitor_platform::handler_hold const fault_handlers(
-        runtime_config::get<bool>(runtime_config::qtrt_catch_sys_errors) ||
-            runtime_config::get<bool>(runtime_config::qtrt_detect_fp_except),
-        runtime_config::get<bool>(runtime_config::qtrt_use_alt_stack));
     bool const call_start_finish = !(was.saved() && continue_test);
     framework_init_observer_t init_observer;
     init_observer_registration registration(init_observer);

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <iostream>
 #include <set>
 #include <string>
@@ -80,6 +81,8 @@ public:
     struct entry {
         int priority;
         test_observer* observer;
+        // What it declared when registered (wants_passing_assertions).
+        bool wants_passes;
     };
 
     // False when the observer is registered already.
@@ -104,6 +107,26 @@ private:
     std::uint64_t m_version = 0;
 };
 
+// What an observer threw while it was notified; reported once the
+// notification has reached every other observer (see
+// report_observer_failure).
+struct observer_failure {
+    test_observer* observer = nullptr;
+    std::exception_ptr thrown;
+};
+inline void capture_observer_failure(test_observer& to, observer_failure& failure) noexcept {
+    if (failure.observer != nullptr)
+        return;
+    failure.observer = &to;
+    failure.thrown = std::current_exception();
+}
+void report_observer_failure(observer_failure const& failure);
+
+// The observer this thread is notifying now, if any: a fault while it runs
+// is its fault. Plain thread-local storage (nothing to initialise, so nothing
+// to check on each use); initial-exec: read in signal handlers.
+extern __thread test_observer* observer_notified __attribute__((tls_model("initial-exec")));
+
 class framework_state {
 public:
     static framework_state& instance() {
@@ -121,25 +144,33 @@ public:
 
     // Observers may register or deregister others while being notified: the
     // walk then goes on from the observer after (before) the one just called.
+    // An observer that throws does not keep the others from hearing of the
+    // event; what it threw is reported after them.
     template <class F>
     void notify_ascending(F const& f) {
+        observer_failure failure;
         std::size_t i = 0;
         while (i < observers.size()) {
             observer_list::entry const current = observers[i];
             std::uint64_t const version = observers.version();
-            f(*current.observer);
+            notify_one(*current.observer, f, failure);
             i = observers.version() == version ? i + 1 : observers.after(current);
         }
+        if (failure.observer != nullptr)
+            report_observer_failure(failure);
     }
     template <class F>
     void notify_descending(F const& f) {
+        observer_failure failure;
         std::size_t i = observers.size();
         while (i > 0) {
             observer_list::entry const current = observers[i - 1];
             std::uint64_t const version = observers.version();
-            f(*current.observer);
+            notify_one(*current.observer, f, failure);
             i = observers.version() == version ? i - 1 : observers.before(current);
         }
+        if (failure.observer != nullptr)
+            report_observer_failure(failure);
     }
 
     master_test_suite_t* master = nullptr;
@@ -164,8 +195,22 @@ public:
     std::string setup_failure;
     // Failed checks while no test was running (written to standard error).
     std::uint32_t failures_outside_tests = 0;
+    // The unit whose start the observers are being told of, if any.
+    unit_id unit_starting = invalid_unit_id;
 
 private:
+    template <class F>
+    static void notify_one(test_observer& to, F const& f, observer_failure& failure) {
+        test_observer* const outer = observer_notified;
+        observer_notified = &to;
+        try {
+            f(to);
+        } catch (...) {
+            capture_observer_failure(to, failure);
+        }
+        observer_notified = outer;
+    }
+
     framework_state() = default;
     ~framework_state();
 };

@@ -7,12 +7,14 @@
 
 #include <quill/runtime/errors.hpp>
 
+#include "test/file_on_first_write.hpp"
 #include "test/log/log_dispatch_state.hpp"
 #include "test/named_formatters.hpp"
 
 #include <cstdlib>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,11 @@ namespace {
 std::map<output_format, runtime_config::stream_holder>& log_sinks() {
     static std::map<output_format, runtime_config::stream_holder> sinks;
     return sinks;
+}
+
+std::unique_ptr<runtime_config::impl::file_on_first_write>& test_runner_file() {
+    static std::unique_ptr<runtime_config::impl::file_on_first_write> file;
+    return file;
 }
 
 runtime_config::stream_holder& log_sink_of(output_format f) {
@@ -196,9 +203,10 @@ void add_test_runner_junit_log() {
         return;
     unit_test_log_t& log = unit_test_log_t::instance();
     log.add_format(format_junit);
-    runtime_config::stream_holder& sink = log_sink_of(format_junit);
-    sink.open_sink(path, [] { unit_test_log_t::instance().set_stream(format_junit, std::cout); });
-    log.set_stream(format_junit, sink.current_stream());
+    // The runner takes a file it finds for the document, an empty one too:
+    // the file is made only with the document.
+    test_runner_file() = std::make_unique<runtime_config::impl::file_on_first_write>(path);
+    log.set_stream(format_junit, *test_runner_file());
     log.configure();
 }
 
@@ -220,6 +228,10 @@ void setup_loggers() {
 
 void release_log_sinks() {
     log_sinks().clear();
+    if (test_runner_file()) {
+        unit_test_log_t::instance().set_stream(format_junit, std::cout);
+        test_runner_file().reset();
+    }
 }
 
 } // namespace framework::impl

@@ -7,7 +7,6 @@
 #include <quill/test/utils/setcolor.hpp>
 
 #include "test/framework_state.hpp"
-#include "test/quiet_pass.hpp"
 
 #include <cstdint>
 #include <iostream>
@@ -151,7 +150,7 @@ void start_progress_monitor() {
     if (!parameter_flag(runtime_config::qtrt_show_progress, false))
         return;
     progress_monitor_t::instance().set_stream(std::cout);
-    unit_test::impl::register_library_observer(progress_monitor_t::instance());
+    framework::register_observer(progress_monitor_t::instance());
 }
 
 } // namespace framework::impl

@@ -8,12 +8,14 @@
 #include <quill/test/tree/observer.hpp>
 
 #include <cstdint>
-#include <type_traits>
 
 namespace quill::unit_test::impl {
 
 // Passing checks take the full way again until a logged-nowhere pass shows
-// that the quiet way holds: called on whatever may change who sees a pass.
+// that the quiet way holds: called on whatever may change who sees a pass
+// (an observer registered or removed, a logger's level, format, stream or
+// formatter changed, a log entry begun). Who wants passes is what each
+// observer and formatter declares (wants_passing_assertions).
 inline void disarm_quiet_pass() noexcept {
     test_tools::tt_detail::quiet_pass.m_passed = nullptr;
 }
@@ -21,23 +23,6 @@ inline void disarm_quiet_pass() noexcept {
 // The results collector's count of passed checks of the unit a check now
 // counts for, or null when that record is not kept at a fixed place.
 std::uint32_t* passed_count_of_current_unit();
-
-// The record of the observers that never look at checks (see below).
-void mark_blind_to_assertions(test_observer const& to);
-bool is_blind_to_assertions(test_observer const& to) noexcept;
-
-// Registers one of the library's own observers. One whose type keeps
-// test_observer's assertion_result never looks at checks, and is marked so
-// here, from its type: its being registered keeps passing checks on the quiet
-// way. One that overrides it is told of every check. Registering through
-// here leaves no mark to forget nor to set wrongly.
-template <class Observer>
-void register_library_observer(Observer& to) {
-    using kept = void (test_observer::*)(unit_test::assertion_result);
-    if constexpr (std::is_same_v<decltype(&Observer::assertion_result), kept>)
-        mark_blind_to_assertions(to);
-    framework::register_observer(to);
-}
 
 } // namespace quill::unit_test::impl
 

@@ -1,5 +1,7 @@
 #include <quill/test/unit_test_parameters.hpp>
 
+#include "test/file_on_first_write.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include <iostream>
@@ -63,5 +65,44 @@ void stream_holder::open_sink(cstring name, function<void()> const& cleaner_call
     m_cleaner = std::move(cleaner);
     m_stream = &m_cleaner->m_file;
 }
+
+namespace impl {
+
+file_on_first_write::file_on_first_write(std::string name)
+    : std::ostream(nullptr), m_buffer(std::move(name)) {
+    rdbuf(&m_buffer);
+}
+
+file_on_first_write::~file_on_first_write() {
+    if (!m_buffer.is_open())
+        return;
+    errno = 0;
+    bool const flushed = m_buffer.pubsync() == 0;
+    int const error = errno;
+    if (m_buffer.close() == nullptr || !flushed)
+        report_loss(m_buffer.name(), "output lost, cannot write sink", error);
+}
+
+bool file_on_first_write::buffer::created() {
+    if (!m_tried) {
+        m_tried = true;
+        errno = 0;
+        if (open(m_name, std::ios::out | std::ios::trunc) == nullptr)
+            report_loss(m_name, "cannot open sink", errno);
+    }
+    return is_open();
+}
+
+file_on_first_write::buffer::int_type file_on_first_write::buffer::overflow(int_type c) {
+    if (traits_type::eq_int_type(c, traits_type::eof()))
+        return is_open() ? std::filebuf::overflow(c) : traits_type::not_eof(c);
+    return created() ? std::filebuf::overflow(c) : traits_type::eof();
+}
+
+std::streamsize file_on_first_write::buffer::xsputn(char_type const* s, std::streamsize n) {
+    return created() ? std::filebuf::xsputn(s, n) : 0;
+}
+
+} // namespace impl
 
 } // namespace quill::unit_test::runtime_config

@@ -310,11 +310,12 @@ namespace {
 // quiet way when nobody else would see them.
 void arm_quiet_pass(unit_test::framework::impl::framework_state& state) {
     bool counted = false;
+    // The collector's count is what the quiet way keeps; the log's loggers
+    // were asked already (skip_entry).
     for (auto const& entry : state.observers.entries()) {
         if (entry.observer == &unit_test::results_collector_t::instance())
             counted = true;
-        else if (entry.observer != &unit_test_log_t::instance() &&
-                 !unit_test::impl::is_blind_to_assertions(*entry.observer))
+        else if (entry.wants_passes)
             return;
     }
     if (!counted || !state.contexts.empty())
@@ -327,13 +328,6 @@ void arm_quiet_pass(unit_test::framework::impl::framework_state& state) {
     }
 }
 
-} // namespace
-
-namespace {
-std::vector<unit_test::test_observer const*>& blind_observers() {
-    static std::vector<unit_test::test_observer const*> observers;
-    return observers;
-}
 } // namespace
 
 bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& assertion_descr,
@@ -597,19 +591,3 @@ void print_wide_char(std::ostream& os, char32_t c) {
 } // namespace tt_detail
 
 } // namespace quill::test_tools
-
-namespace quill::unit_test::impl {
-
-void mark_blind_to_assertions(test_observer const& to) {
-    if (!is_blind_to_assertions(to))
-        test_tools::tt_detail::blind_observers().push_back(&to);
-}
-
-bool is_blind_to_assertions(test_observer const& to) noexcept {
-    for (test_observer const* o : test_tools::tt_detail::blind_observers())
-        if (o == &to)
-            return true;
-    return false;
-}
-
-} // namespace quill::unit_test::impl

@@ -7,18 +7,22 @@
 #include "test/framework_state.hpp"
 #include "test/ios_base_all_saver.hpp"
 #include "test/log/builtin_formatters.hpp"
+#include "test/log/log_dispatch.hpp"
 #include "test/log/log_dispatch_state.hpp"
 #include "test/quiet_pass.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace quill::unit_test {
 
 namespace {
 
+using log_dispatch::gate_pass;
 using log_dispatch::log_dispatch_state;
 using log_dispatch::logger_slot;
 using log_dispatch::state;
@@ -48,6 +52,28 @@ bool entry_kind_of(log_level level, entry_kind& kind) {
     }
 }
 
+// Calls f on each active logger. A formatter that throws does not keep the
+// others from writing: what it threw goes on once they have, and the
+// observer walk reports it against the unit (framework_state::notify_one),
+// naming that formatter (log_dispatch::formatter_that_failed).
+template <class F>
+void on_each_logger(log_dispatch_state& s, F const& f) {
+    std::exception_ptr failure;
+    for (std::size_t i : s.m_active) {
+        logger_slot& slot = s.m_slots[i];
+        try {
+            f(slot);
+        } catch (...) {
+            if (!failure) {
+                failure = std::current_exception();
+                log_dispatch::failed_formatter = &typeid(*slot.m_formatter);
+            }
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 // Starts the current entry on the slot unless it is started already; false
 // when the entry's level has no kind.
 bool start_entry_on(log_dispatch_state& s, logger_slot& slot) {
@@ -74,15 +100,15 @@ void write_context(logger_slot& slot, log_level level) {
 
 void close_entry(log_dispatch_state& s) {
     if (s.entry_in_progress()) {
-        for (std::size_t i : s.m_active) {
-            logger_slot& slot = s.m_slots[i];
-            if (slot.m_entry_in_progress) {
+        on_each_logger(s, [&s](logger_slot& slot) {
+            bool const in_progress = slot.m_entry_in_progress;
+            slot.m_entry_in_progress = false;
+            if (in_progress) {
                 if (s.m_entry_data.m_level >= slot.threshold())
                     write_context(slot, s.m_entry_data.m_level);
                 slot.m_formatter->log_entry_finish(*slot.m_stream);
             }
-            slot.m_entry_in_progress = false;
-        }
+        });
     }
     framework::clear_context(-1);
 }
@@ -95,21 +121,18 @@ void close_entry_in_progress(log_dispatch_state& s) {
 template <class Value>
 void add_value(Value const& value) {
     log_dispatch_state& s = state();
-    for (std::size_t i : s.m_active) {
-        logger_slot& slot = s.m_slots[i];
+    on_each_logger(s, [&s, &value](logger_slot& slot) {
         if (s.m_entry_data.m_level >= slot.threshold() && start_entry_on(s, slot))
             slot.m_formatter->log_entry_value(*slot.m_stream, value);
-    }
+    });
 }
 
 template <class Event>
 void for_unit_event(Event const& event) {
-    log_dispatch_state& s = state();
-    for (std::size_t i : s.m_active) {
-        logger_slot& slot = s.m_slots[i];
+    on_each_logger(state(), [&event](logger_slot& slot) {
         if (slot.threshold() <= level_test_suite)
             event(*slot.m_formatter, *slot.m_stream);
-    }
+    });
 }
 
 bool parameter_flag(std::string const& name, bool fallback) {
@@ -126,24 +149,27 @@ unit_test_log_t& unit_test_log_t::instance() {
 }
 
 void unit_test_log_t::test_start(unsigned long test_cases_amount, unit_id) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     configure();
     bool const build_info = parameter_flag(runtime_config::qtrt_build_info, false);
     log_dispatch_state& s = state();
     s.m_run_started = true;
-    for (std::size_t i : s.m_active) {
-        logger_slot& slot = s.m_slots[i];
+    on_each_logger(s, [test_cases_amount, build_info](logger_slot& slot) {
         slot.m_formatter->log_start(*slot.m_stream, test_cases_amount);
         slot.m_formatter->log_build_info(*slot.m_stream, build_info);
-    }
+    });
 }
 
 void unit_test_log_t::test_finish() {
-    log_dispatch_state& s = state();
-    for (std::size_t i : s.m_active) {
-        logger_slot& slot = s.m_slots[i];
+    gate_pass const pass;
+    if (!pass)
+        return;
+    on_each_logger(state(), [](logger_slot& slot) {
         slot.m_formatter->log_finish(*slot.m_stream);
         slot.m_stream->flush();
-    }
+    });
 }
 
 void unit_test_log_t::test_aborted() {
@@ -152,12 +178,18 @@ void unit_test_log_t::test_aborted() {
 }
 
 void unit_test_log_t::test_unit_start(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_start(os, tu); });
 }
 
 void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapsed) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_dispatch_state& s = state();
     s.m_checkpoint_data.clear();
     close_entry_in_progress(s);
@@ -166,37 +198,48 @@ void unit_test_log_t::test_unit_finish(test_unit const& tu, unsigned long elapse
 }
 
 void unit_test_log_t::test_unit_skipped(test_unit const& tu, cstring reason) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_skipped(os, tu, reason); });
 }
 
 void unit_test_log_t::test_unit_aborted(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_aborted(os, tu); });
 }
 
 void unit_test_log_t::test_unit_timed_out(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     close_entry_in_progress(state());
     for_unit_event(
         [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_timed_out(os, tu); });
 }
 
 void unit_test_log_t::exception_caught(execution_exception const& ex) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_level const level = ex.failure() < 206   ? level_cpp_exception
                             : ex.failure() < 216 ? level_system_error
                                                  : level_fatal_error;
     log_dispatch_state& s = state();
     close_entry_in_progress(s);
-    for (std::size_t i : s.m_active) {
-        logger_slot& slot = s.m_slots[i];
+    on_each_logger(s, [&s, &ex, level](logger_slot& slot) {
         if (slot.threshold() <= level) {
             slot.m_formatter->log_exception_start(*slot.m_stream, s.m_checkpoint_data, ex);
             write_context(slot, level);
             slot.m_formatter->log_exception_finish(*slot.m_stream);
         }
-    }
+    });
     framework::clear_context(-1);
 }
 
@@ -341,6 +384,9 @@ void unit_test_log_t::configure() {
 // ---- entries ----------------------------------------------------------------
 
 unit_test_log_t& unit_test_log_t::operator<<(log::begin const& b) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     close_entry_in_progress(s);
@@ -354,33 +400,51 @@ unit_test_log_t& unit_test_log_t::operator<<(log::begin const& b) {
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log::end const&) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     close_entry(state());
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(log_level lev) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     state().m_entry_data.m_level = lev;
     return *this;
 }
 
 ut_detail::entry_value_collector unit_test_log_t::operator()(log_level lev) {
+    gate_pass const pass;
+    if (!pass)
+        return ut_detail::entry_value_collector();
     state().m_entry_data.m_level = lev;
     return ut_detail::entry_value_collector();
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(cstring value) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     if (!value.empty())
         add_value(value);
     return *this;
 }
 
 unit_test_log_t& unit_test_log_t::operator<<(lazy_ostream const& value) {
+    gate_pass const pass;
+    if (!pass)
+        return *this;
     if (!value.empty())
         add_value(value);
     return *this;
 }
 
 void unit_test_log_t::set_checkpoint(cstring file, std::size_t line_num, cstring msg) {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_checkpoint_data& checkpoint = state().m_checkpoint_data;
     checkpoint.m_file_name = file;
     checkpoint.m_line = line_num;
@@ -418,6 +482,9 @@ void log_setup_started() {
 // run started (the initialisation function, an empty tree or a filter that
 // matches nothing), it is the fallback document rather than an empty file.
 void finish_unstarted_logs() {
+    gate_pass const pass;
+    if (!pass)
+        return;
     log_dispatch_state& s = state();
     if (s.m_run_started)
         return;

@@ -34,6 +34,10 @@ log_level unit_test_log_formatter::get_log_level() const {
     return m_log_level;
 }
 
+bool unit_test_log_formatter::wants_passing_assertions() const {
+    return get_log_level() <= level_success;
+}
+
 std::string unit_test_log_formatter::get_default_stream_description() const {
     return "stdout";
 }

@@ -26,6 +26,7 @@ public:
     using test_observer::test_unit_skipped;
     void test_unit_skipped(test_unit const& tu, cstring reason) override;
     int priority() override { return 4; }
+    bool wants_passing_assertions() override { return false; }
 
     // The display made by the next test_start writes there.
     void set_stream(std::ostream& os);

@@ -89,6 +89,8 @@ public:
     void exception_caught(execution_exception const& ex) override;
 
     int priority() override { return 2; }
+    // Its loggers say what they write (unit_test_log_formatter::wants_passing_assertions).
+    bool wants_passing_assertions() override { return false; }
 
     // Configuration. While an entry is being written these change nothing
     // (the threshold setters then return level_invalid).

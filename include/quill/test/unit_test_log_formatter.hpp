@@ -116,6 +116,11 @@ public:
     // The least level this format writes.
     virtual void set_log_level(log_level new_level);
     virtual log_level get_log_level() const;
+    // Whether the entries of passing checks are to reach this formatter;
+    // asked before each passing check that could skip the log. By default,
+    // when its level lets them through. A formatter that changes its answer
+    // other than through set_log_level calls that first.
+    virtual bool wants_passing_assertions() const;
     // The sink used when none is given ("stdout", or a file name).
     virtual std::string get_default_stream_description() const;
 

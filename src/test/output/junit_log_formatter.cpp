@@ -342,7 +342,12 @@ void junit_log_formatter::log_entry_context(std::ostream&, log_level, cstring co
 
 void junit_log_formatter::entry_context_finish(std::ostream&, log_level) {}
 
+bool junit_log_formatter::wants_passing_assertions() const {
+    return m_recording_level == 0;
+}
+
 void junit_log_formatter::set_log_level(log_level new_level) {
+    unit_test_log_formatter::set_log_level(level_success);
     if (new_level == level_test_suite)
         m_recording_level = 0;
     else if (new_level < level_cpp_exception)

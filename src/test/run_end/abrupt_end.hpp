@@ -9,7 +9,10 @@
 #include <quill/test/execution_monitor.hpp>
 #include <quill/test/tree/test_unit.hpp>
 
+#include "execution_monitor/monitor_platform.hpp"
+
 #include <cstdint>
+#include <optional>
 
 namespace quill::unit_test::framework::impl {
 
@@ -17,9 +20,19 @@ namespace quill::unit_test::framework::impl {
 // end writes the documents: the journal of open units is registered, the
 // process-ending hooks installed, the watchdog started when some unit has a
 // time limit. At most one at a time; inner runs leave the outer one's.
+//
+// The guard also holds the execution monitor's fault handlers for the run
+// (one installation serves every monitored call), installed after the
+// process-ending hooks so that what the monitor does not capture goes on to
+// them.
 class run_end_guard {
 public:
-    explicit run_end_guard(unit_id root);
+    struct monitor_settings {
+        bool handlers;      // system errors caught or floating-point traps
+        bool handler_stack; // use_alt_stack
+    };
+
+    run_end_guard(unit_id root, monitor_settings monitor);
     ~run_end_guard();
     // The run's own end is being written: from here on a dying process
     // leaves the documents as they are. Waits for the end of the process
@@ -29,7 +42,10 @@ public:
     run_end_guard& operator=(run_end_guard const&) = delete;
 
 private:
+    void start(unit_id root);
+
     bool m_active = false;
+    std::optional<::quill::detail::monitor_platform::handler_hold> m_monitor_handlers;
 };
 
 // The body of a test case about to run with a time limit (microseconds; 0

@@ -1,8 +1,14 @@
-// The platform's ways for a process to die of a fault: fatal signals on
-// POSIX, unhandled exceptions and the abort signal on Windows. While
-// installed, each such fault first calls the given function with a text
+// The platform's ways for a process to die: fatal signals, the abort signal
+// and the termination requests on POSIX (SIGTERM, SIGINT, SIGHUP); unhandled
+// exceptions, the abort signal, SIGTERM and the console's control events on
+// Windows. While installed, each first calls the given function with a text
 // naming it (static storage), then goes on to the handling that was there
-// before, so the process still ends as it would have.
+// before, so that the process still ends as it would have (a termination
+// request by its signal again, for the exit status the sender expects).
+//
+// The function is called on the dying thread, in a signal handler or an
+// exception filter, possibly on a small handler stack and with the heap's
+// lock held: it may only hand the work to another thread and wait for it.
 #ifndef QUILL_SRC_TEST_RUN_END_FATAL_FAULTS_HPP
 #define QUILL_SRC_TEST_RUN_END_FATAL_FAULTS_HPP
 
@@ -12,6 +18,38 @@ using last_words = void (*)(char const* reason) noexcept;
 
 void install(last_words on_fault) noexcept;
 void remove() noexcept;
+
+// Gives the calling thread what the handlers need to run after it overflowed
+// its stack (a handler stack of its own on POSIX, a stack guarantee on
+// Windows); once per thread, kept until the thread ends.
+void prepare_this_thread() noexcept;
+
+// A count that one thread waits on and any context posts to, signal handlers
+// included.
+class wakeup {
+public:
+    wakeup() noexcept;
+    ~wakeup();
+    wakeup(wakeup const&) = delete;
+    wakeup& operator=(wakeup const&) = delete;
+
+    void post() noexcept;
+    void wait() noexcept;
+
+private:
+    // The platform's object, kept here (a POSIX semaphore) or a handle to
+    // it; null when it could not be made.
+    void* m_handle = nullptr;
+    alignas(16) unsigned char m_storage[64];
+};
+
+// Sleeps about a millisecond; callable from a signal handler.
+void pause_briefly() noexcept;
+
+// A full memory barrier on every running thread of the process: what any
+// thread stored before is seen by the caller afterwards, and what the caller
+// stored before is seen by every thread's next load.
+void serialize_threads() noexcept;
 
 } // namespace quill::unit_test::framework::impl::fatal_faults
 

@@ -66,12 +66,48 @@ QUILL_AUTO_TEST_CASE(passes_reach_whoever_asks_for_them) {
     QUILL_CHECK_EQUAL(all, 11u);
 }
 
+bool passes_are_quiet() {
+    return quill::test_tools::tt_detail::quiet_pass.m_passed != nullptr;
+}
+
 // Every observer the library registers for a run (this module runs with
 // --show_progress; the run-end journal is always there) leaves passes on the
-// quiet way: one registered as if it looked at checks would turn it off.
+// quiet way: one registered as if it looked at checks would turn it off. So
+// does a JUnit logger below level "all" (the second run of this module has
+// one), which records no passing check.
 QUILL_AUTO_TEST_CASE(library_observers_leave_passes_quiet) {
     int a = 1;
     QUILL_CHECK(a == 1);
-    bool const quiet = quill::test_tools::tt_detail::quiet_pass.m_passed != nullptr;
+    bool const quiet = passes_are_quiet();
     QUILL_CHECK(quiet);
+}
+
+// A user observer that says it does not want passing checks keeps them on the
+// quiet way; one that says nothing hears of every one.
+QUILL_AUTO_TEST_CASE(observers_declare_whether_they_want_passes) {
+    struct failures_only : test_observer {
+        void assertion_result(quill::unit_test::assertion_result r) override {
+            if (r != assertion_passed)
+                ++m_failures;
+        }
+        bool wants_passing_assertions() override { return false; }
+        int m_failures = 0;
+    } failures;
+    pass_counter counter;
+    int a = 1;
+
+    framework::register_observer(failures);
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK(a == 1);
+    bool const quiet_with_declared = passes_are_quiet();
+    framework::deregister_observer(failures);
+    QUILL_CHECK(quiet_with_declared);
+
+    framework::register_observer(counter);
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK(a == 1);
+    bool const quiet_with_default = passes_are_quiet();
+    framework::deregister_observer(counter);
+    QUILL_CHECK(!quiet_with_default);
+    QUILL_CHECK_EQUAL(counter.m_passes, 2);
 }

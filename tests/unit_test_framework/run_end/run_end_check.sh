@@ -10,17 +10,57 @@
 # READERS is the node_modules folder of the npm JUnit readers; REASON an extended
 # regular expression the dying case's log entry must match; WAY "slow" runs
 # the module to its normal end instead. MAX_SECONDS bounds the run.
+#
+# With RUN_END_SEND set to a signal name, the way is "signal": the signal is
+# sent from here once the case is running, and the module must die of it
+# (exit status 128 + its number) unless RUN_END_EXIT says which exit code to
+# expect instead.
 set -u
 readers=$1 way=$2 reason=$3 max_seconds=$4
 shift 5
 here=$(cd "$(dirname "$0")" && pwd)
+send=${RUN_END_SEND:-}
 
-rm -f log.xml junit.xml report.xml premature stdout stderr
+rm -f log.xml junit.xml report.xml premature stdout stderr ready runner.xml
 export TEST_PREMATURE_EXIT_FILE=premature
 export RUN_END_WAY=$way
+
+# Killed outright, the run writes nothing: the JUnit document a test runner
+# asks for (XML_OUTPUT_FILE) must not be left as an empty file, which Bazel
+# would keep and read as a document.
+if [ "$send" = KILL ]; then
+  XML_OUTPUT_FILE=runner.xml "$@" >stdout 2>stderr &
+  pid=$!
+  for _ in $(seq 200); do
+    [ -e ready ] && break
+    sleep 0.05
+  done
+  kill -s KILL $pid
+  wait $pid
+  code=$?
+  echo "exit code $code"
+  if [ -e runner.xml ]; then
+    echo "CHECK FAILED ($way): runner.xml is left by a run that never ended"
+    ls -l runner.xml
+    exit 1
+  fi
+  [ -e premature ] || { echo "CHECK FAILED ($way): no premature-exit file"; exit 1; }
+  echo "all checks passed"
+  exit 0
+fi
 start=$(date +%s%N)
-"$@" --logger=XML,all,log.xml:JUNIT,,junit.xml:HRF,message --report_format=XML \
-  --report_level=detailed --report_sink=report.xml >stdout 2>stderr
+# A job started in the background of a script ignores SIGINT unless told otherwise.
+env --default-signal=INT "$@" --logger=XML,all,log.xml:JUNIT,,junit.xml:HRF,message \
+  --report_format=XML --report_level=detailed --report_sink=report.xml >stdout 2>stderr &
+pid=$!
+if [ -n "$send" ]; then
+  for _ in $(seq 200); do
+    [ -e ready ] && break
+    sleep 0.05
+  done
+  kill -s "$send" $pid
+fi
+wait $pid
 code=$?
 seconds=$((($(date +%s%N) - start) / 1000000000))
 
@@ -49,12 +89,27 @@ verdict() { echo "$cases" | sed -n "s/^$1 //p"; }
 entry=$(xmllint --xpath 'string(//TestCase[@name="ends_the_run"]/Exception)' log.xml 2>/dev/null)
 result=$(xmllint --xpath 'string(//TestCase[@name="ends_the_run"]/@result)' report.xml 2>/dev/null)
 
-if [ "$way" = slow ]; then
+if [ "$way" = observer_throws ] || [ "$way" = formatter_throws ]; then
+  # The run goes on: the case the observer was told about fails, the rest pass.
+  [ "$code" != 0 ] || fail "exit code 0"
+  [ "$(verdict dying::ends_the_run)" = error ] || fail "dying::ends_the_run is not an error"
+  for c in dying::slow_without_limit last::never_runs last::never_runs_either; do
+    [ "$(verdict $c)" = passed ] || fail "$c did not pass"
+  done
+  echo "log entry: $entry"
+  echo "$entry" | grep -Eq "$reason" || fail "the log entry of the case does not say '$reason'"
+  [ "$(grep -c "$reason" stderr)" = 1 ] || fail "not one line on standard error"
+  ! [ -e premature ] || fail "the premature-exit file is left after a normal end"
+elif [ "$way" = slow ]; then
   [ "$code" = 0 ] || fail "exit code $code"
   [ "$(verdict dying::slow_without_limit)" = passed ] || fail "the slow case did not pass"
   ! [ -e premature ] || fail "the premature-exit file is left after a normal end"
 else
   [ "$code" != 0 ] || fail "exit code 0"
+  if [ -n "$send" ]; then
+    expected=${RUN_END_EXIT:-$((128 + $(kill -l "$send")))}
+    [ "$code" = "$expected" ] || fail "exit code $code instead of $expected (died of SIG$send)"
+  fi
   [ "$(verdict dying::ends_the_run)" = error ] || fail "dying::ends_the_run is not an error"
   for c in last::never_runs last::never_runs_either; do
     v=$(verdict $c)
@@ -64,6 +119,10 @@ else
   echo "$entry" | grep -Eq "$reason" || fail "the log entry of the dying case does not say '$reason'"
   [ -n "$result" ] && [ "$result" != passed ] || fail "report result '$result'"
   [ -e premature ] || fail "no premature-exit file after a premature end"
+  if [ "$way" = observer_faults ]; then
+    [ "$(grep -c "observer .*faulty_observer failed" stderr)" = 1 ] ||
+      fail "not one line on standard error"
+  fi
 fi
 if [ "$way" = hang ]; then
   # Stopped once the limit (1 s) and the grace (1 s) have passed.

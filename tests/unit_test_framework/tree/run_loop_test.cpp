@@ -472,7 +472,9 @@ MINITEST_CASE(a_nested_run_sends_no_start_or_finish) {
     MINITEST_CHECK(text.find("start outer|start inner|start inner/i") != string::npos);
 }
 
-MINITEST_CASE(an_observer_that_throws_leaves_the_framework_usable) {
+// The others still hear of the start; then the unit it was told about fails
+// with what it threw, and the run goes on.
+MINITEST_CASE(an_observer_that_throws_fails_the_unit_and_leaves_the_framework_usable) {
     environment env;
     struct throwing : ut::test_observer {
         bool armed = true;
@@ -483,13 +485,17 @@ MINITEST_CASE(an_observer_that_throws_leaves_the_framework_usable) {
     } bad;
     registration keep(bad);
     ut::test_case& c = tcase(master(), "c");
+    ut::test_case& d = tcase(master(), "d");
     fw::finalize_setup_phase();
-    MINITEST_CHECK_THROWS(fw::run(), std::logic_error, [](auto const&) {});
+    fw::run();
     MINITEST_CHECK(!fw::test_in_progress());
+    MINITEST_CHECK(env.rec.text().find("start c|exception 205|unit_aborted c|") != string::npos);
+    MINITEST_CHECK(!env.results(c).passed());
+    MINITEST_CHECK(env.results(d).passed());
     bad.armed = false;
     env.rec.reset();
     fw::run();
-    MINITEST_CHECK(env.rec.text().rfind("test_start 1 master", 0) == 0);
+    MINITEST_CHECK(env.rec.text().rfind("test_start 2 master", 0) == 0);
     MINITEST_CHECK(env.results(c).passed());
 }
 

@@ -84,6 +84,8 @@ public:
     // Only chooses what is recorded: the logger itself stays at level_success
     // so that it sees every event.
     void set_log_level(log_level new_level) override;
+    // Passing checks are recorded at level "all" only.
+    bool wants_passing_assertions() const override;
     // The master suite's name made a file name, with ".xml"; a numbered name
     // when that file exists already. The file is created here, so that no
     // other process takes the same name; an existing file is never chosen.

@@ -56,6 +56,12 @@ public:
     // collector 3, the progress monitor 4.
     virtual int priority() { return 0; }
 
+    // Whether the observer is to hear of checks that pass. One that answers
+    // false lets a passing check that no logger writes skip the observers
+    // altogether; asked when the observer is registered. By default an
+    // observer hears of every check.
+    virtual bool wants_passing_assertions() { return true; }
+
 protected:
     test_observer() = default;
     test_observer(test_observer const&) = default;
@@ -80,6 +86,7 @@ public:
     void assertion_result(unit_test::assertion_result r) override;
     void exception_caught(execution_exception const&) override;
     void test_aborted() override;
+    bool wants_passing_assertions() override { return false; }
 
     void clear() noexcept { m_has_failure = false; }           // forgets failures
     bool has_failed() const noexcept { return m_has_failure; } // any since then

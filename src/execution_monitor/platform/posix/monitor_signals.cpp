@@ -22,7 +22,11 @@ namespace quill::detail::monitor_platform {
 
 namespace {
 
-constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT};
+// Not SIGABRT: abort() is how the C library stops on a corrupted heap, from
+// inside the allocator with its lock held. The program cannot go on from
+// there (its next allocation would wait for that lock for ever), so an abort
+// is never captured, as on Windows.
+constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 constexpr int signal_count = sizeof guarded_signals / sizeof guarded_signals[0];
 
 // A stack overflow faults on the stack pointer or within this distance of it.

@@ -1,12 +1,23 @@
-// Fatal signals: handlers chained in front of whatever was installed before
-// (the default action, a sanitizer, the user's). The execution monitor, when
-// it holds its own handlers, is installed after these and passes on what it
-// does not capture, so only faults that end the process arrive here.
+// Fatal signals and termination requests: handlers chained in front of
+// whatever was installed before (the default action, a sanitizer, the
+// user's). The execution monitor, when it holds its own handlers, is
+// installed after these and passes on what it does not capture, so only
+// faults that end the process arrive here. A request the process ignores
+// (SIGHUP under nohup, SIGINT in a background job) stays ignored.
 #include "test/run_end/fatal_faults.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <ctime>
+#include <new>
+#include <semaphore.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <linux/membarrier.h>
+#include <sys/syscall.h>
+#endif
 
 namespace quill::unit_test::framework::impl::fatal_faults {
 
@@ -23,12 +34,11 @@ constexpr fatal_signal fatal_signals[] = {
     {SIGFPE, "fatal signal SIGFPE: arithmetic error"},
     {SIGILL, "fatal signal SIGILL: illegal instruction"},
     {SIGABRT, "aborted"},
+    {SIGTERM, "terminated by signal SIGTERM"},
+    {SIGINT, "terminated by signal SIGINT"},
+    {SIGHUP, "terminated by signal SIGHUP"},
 };
 constexpr int signal_count = sizeof fatal_signals / sizeof fatal_signals[0];
-
-// Seconds the documents may take before the process is ended regardless:
-// writing them must not turn a crash into a hang.
-constexpr unsigned writing_allowance = 30;
 
 last_words callback = nullptr;
 struct sigaction previous[signal_count];
@@ -43,7 +53,8 @@ int index_of(int signo) noexcept {
 
 // The handling from before takes over, put back in place: a fault raised by
 // an instruction comes again when the instruction runs again on return, with
-// what the processor told; a signal that was sent is sent again.
+// what the processor told; a signal that was sent is sent again, pending
+// until this handler returns.
 void pass_on(int i, siginfo_t const* info) noexcept {
     sigaction(fatal_signals[i].signo, &previous[i], nullptr);
     installed[i] = false;
@@ -56,18 +67,64 @@ extern "C" void quill_fatal_signal(int signo, siginfo_t* info, void*) {
     int const i = index_of(signo);
     if (i < 0)
         return;
-    if (last_words const f = callback) {
-        struct sigaction alarm_default = {};
-        alarm_default.sa_handler = SIG_DFL;
-        sigemptyset(&alarm_default.sa_mask);
-        sigaction(SIGALRM, &alarm_default, nullptr);
-        alarm(writing_allowance);
+    if (last_words const f = callback)
         f(fatal_signals[i].reason);
-        alarm(0);
-    }
     pass_on(i, info);
     errno = saved_errno;
 }
+
+std::size_t handler_stack_size() noexcept {
+    std::size_t size = 64 * 1024;
+#if defined(_SC_SIGSTKSZ)
+    long const minimum = sysconf(_SC_SIGSTKSZ);
+    if (minimum > 0 && static_cast<std::size_t>(minimum) > size)
+        size = static_cast<std::size_t>(minimum);
+#endif
+    return size;
+}
+
+// A thread's handler stack, set when the thread has none; the thread's own
+// choice stays when it has one (the execution monitor's, a sanitizer's).
+class thread_handler_stack {
+public:
+    void prepare() noexcept {
+        if (m_tried)
+            return;
+        m_tried = true;
+        stack_t current = {};
+        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
+            return;
+        m_size = handler_stack_size();
+        m_memory = static_cast<char*>(std::malloc(m_size));
+        if (m_memory == nullptr)
+            return;
+        stack_t stack = {};
+        stack.ss_sp = m_memory;
+        stack.ss_size = m_size;
+        m_set = sigaltstack(&stack, nullptr) == 0;
+    }
+    ~thread_handler_stack() {
+        if (m_set) {
+            stack_t off = {};
+            off.ss_flags = SS_DISABLE;
+            stack_t current = {};
+            // Only ours is taken down.
+            if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_memory)
+                sigaltstack(&off, nullptr);
+            else
+                return; // someone else's is set: ours may still be saved there
+        }
+        std::free(m_memory);
+    }
+
+private:
+    char* m_memory = nullptr;
+    std::size_t m_size = 0;
+    bool m_tried = false;
+    bool m_set = false;
+};
+
+thread_local thread_handler_stack handler_stack;
 
 } // namespace
 
@@ -75,10 +132,19 @@ void install(last_words on_fault) noexcept {
     callback = on_fault;
     struct sigaction action = {};
     action.sa_sigaction = &quill_fatal_signal;
-    action.sa_flags = SA_SIGINFO;
+    // On the thread's handler stack, so that a stack overflow is heard too.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    for (int i = 0; i < signal_count; ++i)
-        installed[i] = sigaction(fatal_signals[i].signo, &action, &previous[i]) == 0;
+    for (int i = 0; i < signal_count; ++i) {
+        installed[i] = false;
+        if (sigaction(fatal_signals[i].signo, nullptr, &previous[i]) != 0)
+            continue;
+        bool const ignored =
+            (previous[i].sa_flags & SA_SIGINFO) == 0 && previous[i].sa_handler == SIG_IGN;
+        if (!ignored)
+            installed[i] = sigaction(fatal_signals[i].signo, &action, &previous[i]) == 0;
+    }
+    prepare_this_thread();
 }
 
 void remove() noexcept {
@@ -86,6 +152,61 @@ void remove() noexcept {
         if (installed[i])
             sigaction(fatal_signals[i].signo, &previous[i], nullptr);
     callback = nullptr;
+}
+
+void prepare_this_thread() noexcept {
+    handler_stack.prepare();
+}
+
+static_assert(sizeof(sem_t) <= 64 && alignof(sem_t) <= 16);
+
+wakeup::wakeup() noexcept {
+    sem_t* const semaphore = ::new (static_cast<void*>(m_storage)) sem_t;
+    if (sem_init(semaphore, 0, 0) == 0)
+        m_handle = semaphore;
+}
+
+wakeup::~wakeup() {
+    if (m_handle != nullptr)
+        sem_destroy(static_cast<sem_t*>(m_handle));
+}
+
+void wakeup::post() noexcept {
+    if (m_handle != nullptr)
+        sem_post(static_cast<sem_t*>(m_handle));
+}
+
+void wakeup::wait() noexcept {
+    if (m_handle == nullptr) {
+        pause_briefly();
+        return;
+    }
+    while (sem_wait(static_cast<sem_t*>(m_handle)) != 0 && errno == EINTR) {
+    }
+}
+
+void pause_briefly() noexcept {
+    timespec pause = {0, 1000000};
+    nanosleep(&pause, nullptr);
+}
+
+void serialize_threads() noexcept {
+#if defined(__linux__)
+    // The expedited form needs the process registered once; the global one
+    // needs nothing but is slower.
+    static bool const registered =
+        syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
+    if (registered && syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+        return;
+    if (syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
+        return;
+#endif
+    // Without it, stores reach the other processors within far less than
+    // this. (A full fence by a read-modify-write, which every tool knows.)
+    static std::atomic<int> fence_word{0};
+    fence_word.fetch_add(0);
+    for (int i = 0; i < 10; ++i)
+        pause_briefly();
 }
 
 } // namespace quill::unit_test::framework::impl::fatal_faults

@@ -1,6 +1,8 @@
-// Unhandled structured exceptions and the abort signal, which the run-time
-// raises for abort() and which no exception handler sees. Both hand on to
-// what was installed before.
+// Unhandled structured exceptions, the abort signal (which the run-time
+// raises for abort() and which no exception handler sees), SIGTERM and the
+// console's control events (Ctrl+C, Ctrl+Break, the console closed, the user
+// logging off, the system shutting down). Each hands on to what was
+// installed before.
 #include "test/run_end/fatal_faults.hpp"
 
 #include <windows.h>
@@ -14,6 +16,7 @@ namespace {
 last_words callback = nullptr;
 LPTOP_LEVEL_EXCEPTION_FILTER previous_filter = nullptr;
 void (*previous_abort)(int) = SIG_DFL;
+void (*previous_term)(int) = SIG_DFL;
 bool installed = false;
 
 // "unhandled exception code 0x" and eight hexadecimal digits; written in
@@ -41,11 +44,75 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
     return decision;
 }
 
+// A stack overflow leaves too little stack for the walk of the frames that
+// would bring the exception to the filter above (Wine cannot even start it on
+// a main thread): a vectored handler, which runs first, takes it. It is
+// registered last, so that the execution monitor's own, which captures an
+// overflow inside a guarded call, comes before it. The process then ends
+// with the overflow's code, as it would have.
+LONG WINAPI on_stack_overflow(EXCEPTION_POINTERS* exception) {
+    DWORD const code = exception->ExceptionRecord->ExceptionCode;
+    last_words const f = callback;
+    if (code != static_cast<DWORD>(STATUS_STACK_OVERFLOW) || f == nullptr)
+        return EXCEPTION_CONTINUE_SEARCH;
+    f(reason_for(code));
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+void* overflow_registration = nullptr;
+
+bool is_handler(void (*h)(int)) noexcept {
+    return h != SIG_DFL && h != SIG_IGN && h != SIG_ERR;
+}
+
 extern "C" void on_abort_signal(int signo) {
     if (last_words const f = callback)
         f("aborted");
-    if (previous_abort != SIG_DFL && previous_abort != SIG_IGN && previous_abort != SIG_ERR)
+    if (is_handler(previous_abort))
         previous_abort(signo);
+}
+
+// The run-time ends the process with exit code 3 once the handler returns,
+// as it does for an unhandled SIGTERM.
+extern "C" void on_term_signal(int signo) {
+    if (last_words const f = callback)
+        f("terminated by signal SIGTERM");
+    if (is_handler(previous_term)) {
+        previous_term(signo);
+        return;
+    }
+    ExitProcess(3);
+}
+
+// Called on a thread of its own; the process ends once it returns true for
+// the closing events, or by ExitProcess for the others.
+BOOL WINAPI on_console_event(DWORD event) {
+    char const* reason = nullptr;
+    switch (event) {
+    case CTRL_C_EVENT:
+        reason = "terminated by console control event CTRL_C";
+        break;
+    case CTRL_BREAK_EVENT:
+        reason = "terminated by console control event CTRL_BREAK";
+        break;
+    case CTRL_CLOSE_EVENT:
+        reason = "terminated by console control event CTRL_CLOSE";
+        break;
+    case CTRL_LOGOFF_EVENT:
+        reason = "terminated by console control event CTRL_LOGOFF";
+        break;
+    case CTRL_SHUTDOWN_EVENT:
+        reason = "terminated by console control event CTRL_SHUTDOWN";
+        break;
+    default:
+        return FALSE;
+    }
+    last_words const f = callback;
+    if (f == nullptr)
+        return FALSE;
+    f(reason);
+    // The exit code a console process gets from an unhandled Ctrl+C.
+    ExitProcess(static_cast<UINT>(STATUS_CONTROL_C_EXIT));
 }
 
 } // namespace
@@ -54,16 +121,67 @@ void install(last_words on_fault) noexcept {
     callback = on_fault;
     previous_filter = SetUnhandledExceptionFilter(&on_unhandled_exception);
     previous_abort = std::signal(SIGABRT, &on_abort_signal);
+    previous_term = std::signal(SIGTERM, &on_term_signal);
+    if (previous_term == SIG_IGN)
+        std::signal(SIGTERM, SIG_IGN);
+    SetConsoleCtrlHandler(&on_console_event, TRUE);
+    overflow_registration = AddVectoredExceptionHandler(0, &on_stack_overflow);
     installed = true;
+    prepare_this_thread();
 }
 
 void remove() noexcept {
     if (!installed)
         return;
+    if (overflow_registration != nullptr)
+        RemoveVectoredExceptionHandler(overflow_registration);
+    overflow_registration = nullptr;
+    SetConsoleCtrlHandler(&on_console_event, FALSE);
     SetUnhandledExceptionFilter(previous_filter);
     std::signal(SIGABRT, previous_abort == SIG_ERR ? SIG_DFL : previous_abort);
+    std::signal(SIGTERM, previous_term == SIG_ERR ? SIG_DFL : previous_term);
     installed = false;
     callback = nullptr;
+}
+
+// The filter of an overflowed stack runs in what the guarantee keeps free.
+void prepare_this_thread() noexcept {
+    static thread_local bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    ULONG size = 64 * 1024;
+    SetThreadStackGuarantee(&size);
+}
+
+wakeup::wakeup() noexcept : m_handle(CreateSemaphoreW(nullptr, 0, 0x7FFFFFFF, nullptr)) {
+    static_cast<void>(m_storage);
+}
+
+wakeup::~wakeup() {
+    if (m_handle != nullptr)
+        CloseHandle(m_handle);
+}
+
+void wakeup::post() noexcept {
+    if (m_handle != nullptr)
+        ReleaseSemaphore(m_handle, 1, nullptr);
+}
+
+void wakeup::wait() noexcept {
+    if (m_handle == nullptr) {
+        Sleep(1);
+        return;
+    }
+    WaitForSingleObject(m_handle, INFINITE);
+}
+
+void pause_briefly() noexcept {
+    Sleep(1);
+}
+
+void serialize_threads() noexcept {
+    FlushProcessWriteBuffers();
 }
 
 } // namespace quill::unit_test::framework::impl::fatal_faults
