@@ -34,6 +34,8 @@ public:
     // A link's target is text the link keeps, not a file the call acts on
     // (it may be any name copied from another link): kept apart.
     mutable std::vector<std::wstring> targets;
+    // The names of the calls that make, remove or change an entry.
+    mutable std::vector<std::wstring> changes;
 
     bool file_apis_are_ansi() const noexcept override { return next.file_apis_are_ansi(); }
     std::size_t multi_byte_to_wide(d::code_page cp, char const* from, std::size_t size, wchar_t* to,
@@ -62,7 +64,7 @@ public:
     }
     d::call_result set_file_attributes(wchar_t const* p,
                                        std::uint32_t attributes) const noexcept override {
-        return note(p) ? next.set_file_attributes(p, attributes) : exhausted();
+        return note(p, &changes) ? next.set_file_attributes(p, attributes) : exhausted();
     }
     d::call_result create_file(wchar_t const* p, std::uint32_t access, std::uint32_t share,
                                std::uint32_t disposition, std::uint32_t flags,
@@ -109,34 +111,38 @@ public:
     void find_close(d::native_handle handle) const noexcept override { next.find_close(handle); }
     d::call_result copy_file(wchar_t const* from, wchar_t const* to,
                              bool fail_if_exists) const noexcept override {
-        return note(from) && note(to) ? next.copy_file(from, to, fail_if_exists) : exhausted();
+        return note(from) && note(to, &changes) ? next.copy_file(from, to, fail_if_exists)
+                                                : exhausted();
     }
     d::call_result create_directory(wchar_t const* p) const noexcept override {
-        return note(p) ? next.create_directory(p) : exhausted();
+        return note(p, &changes) ? next.create_directory(p) : exhausted();
     }
     d::call_result create_directory_ex(wchar_t const* template_directory,
                                        wchar_t const* p) const noexcept override {
-        return note(template_directory) && note(p) ? next.create_directory_ex(template_directory, p)
-                                                   : exhausted();
+        return note(template_directory) && note(p, &changes)
+                   ? next.create_directory_ex(template_directory, p)
+                   : exhausted();
     }
     d::call_result move_file_ex(wchar_t const* from, wchar_t const* to,
                                 std::uint32_t flags) const noexcept override {
-        return note(from) && note(to) ? next.move_file_ex(from, to, flags) : exhausted();
+        return note(from, &changes) && note(to, &changes) ? next.move_file_ex(from, to, flags)
+                                                          : exhausted();
     }
     d::call_result delete_file(wchar_t const* p) const noexcept override {
-        return note(p) ? next.delete_file(p) : exhausted();
+        return note(p, &changes) ? next.delete_file(p) : exhausted();
     }
     d::call_result remove_directory(wchar_t const* p) const noexcept override {
-        return note(p) ? next.remove_directory(p) : exhausted();
+        return note(p, &changes) ? next.remove_directory(p) : exhausted();
     }
     d::call_result create_hard_link(wchar_t const* new_link,
                                     wchar_t const* existing) const noexcept override {
-        return note(new_link) && note(existing) ? next.create_hard_link(new_link, existing)
-                                                : exhausted();
+        return note(new_link, &changes) && note(existing)
+                   ? next.create_hard_link(new_link, existing)
+                   : exhausted();
     }
     d::call_result create_symbolic_link(wchar_t const* new_link, wchar_t const* target,
                                         std::uint32_t flags) const noexcept override {
-        if (!note(new_link))
+        if (!note(new_link, &changes))
             return exhausted();
         targets.emplace_back(target);
         return next.create_symbolic_link(new_link, target, flags);
@@ -173,11 +179,14 @@ private:
     // ran out: past a budget of names every call fails for lack of memory.
     static constexpr std::size_t budget = 300;
 
-    // Keeps what the system reads of a name: up to its first NUL.
-    bool note(wchar_t const* name) const noexcept {
+    // Keeps what the system reads of a name: up to its first NUL; a name
+    // that a call changes is kept among `changed` too.
+    bool note(wchar_t const* name, std::vector<std::wstring>* also = nullptr) const noexcept {
         if (names.size() >= budget)
             return false;
         names.emplace_back(name);
+        if (also)
+            also->emplace_back(name);
         return true;
     }
     static d::call_result exhausted() noexcept {
@@ -240,13 +249,16 @@ bool made_from(std::wstring const& name, path const& p) {
     return starts_with(n, t) && ends_element(n, t.size());
 }
 
+enum class checked_names { all, changed, none };
+
 struct operation {
     char const* name;
     int paths; // how many of the two paths it takes
-    // Whether every name it hands over is made from its paths: operations
+    // Which names it hands over must be made from its paths: operations
     // that resolve links, or fall back on the current directory, name
-    // other files too.
-    bool own_names_only;
+    // other files too; copy looks at what lies above its destination, but
+    // changes nothing there.
+    checked_names checked;
     std::function<void(path const&, path const&, error_code*)> run;
 };
 
@@ -266,133 +278,134 @@ std::vector<operation> const& operations() {
     using fs::copy_options;
     // Each runs the error-code form when given a code, the throwing form
     // otherwise.
-    static std::vector<operation> const ops = {
-        {"status", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::status(a, *ec) : (void)fs::status(a);
-         }},
-        {"symlink_status", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::symlink_status(a, *ec) : (void)fs::symlink_status(a);
-         }},
-        {"read_symlink", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::read_symlink(a, *ec) : (void)fs::read_symlink(a);
-         }},
-        {"file_size", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::file_size(a, *ec) : (void)fs::file_size(a);
-         }},
-        {"hard_link_count", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::hard_link_count(a, *ec) : (void)fs::hard_link_count(a);
-         }},
-        {"equivalent", 2, true,
-         [](path const& a, path const& b, error_code* ec) {
-             ec ? (void)fs::equivalent(a, b, *ec) : (void)fs::equivalent(a, b);
-         }},
-        {"is_empty", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::is_empty(a, *ec) : (void)fs::is_empty(a);
-         }},
-        {"last_write_time", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::last_write_time(a, *ec) : (void)fs::last_write_time(a);
-         }},
-        {"set last_write_time", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? fs::last_write_time(a, 1000, *ec) : fs::last_write_time(a, 1000);
-         }},
-        {"space", 1, false,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::space(a, *ec) : (void)fs::space(a);
-         }},
-        {"copy", 2, true,
-         [](path const& a, path const& b, error_code* ec) {
-             auto const o = copy_options::recursive | copy_options::copy_symlinks;
-             ec ? fs::copy(a, b, o, *ec) : fs::copy(a, b, o);
-         }},
-        {"copy_file", 2, true,
-         [](path const& a, path const& b, error_code* ec) {
-             auto const o = copy_options::overwrite_existing;
-             ec ? (void)fs::copy_file(a, b, o, *ec) : (void)fs::copy_file(a, b, o);
-         }},
-        {"create_directory", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::create_directory(a, *ec) : (void)fs::create_directory(a);
-         }},
-        {"create_directories", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::create_directories(a, *ec) : (void)fs::create_directories(a);
-         }},
-        {"create_symlink", 2, true,
-         [](path const& a, path const& b, error_code* ec) {
-             ec ? fs::create_symlink(a, b, *ec) : fs::create_symlink(a, b);
-         }},
-        {"create_hard_link", 2, true,
-         [](path const& a, path const& b, error_code* ec) {
-             ec ? fs::create_hard_link(a, b, *ec) : fs::create_hard_link(a, b);
-         }},
-        {"remove", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::remove(a, *ec) : (void)fs::remove(a);
-         }},
-        {"remove_all", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::remove_all(a, *ec) : (void)fs::remove_all(a);
-         }},
-        {"rename", 2, true,
-         [](path const& a, path const& b, error_code* ec) {
-             ec ? fs::rename(a, b, *ec) : fs::rename(a, b);
-         }},
-        {"resize_file", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? fs::resize_file(a, 3, *ec) : fs::resize_file(a, 3);
-         }},
-        {"permissions", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? fs::permissions(a, fs::perms(0444), *ec) : fs::permissions(a, fs::perms(0444));
-         }},
-        {"current_path", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? fs::current_path(a, *ec) : fs::current_path(a);
-         }},
-        {"canonical", 1, false,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::canonical(a, *ec) : (void)fs::canonical(a);
-         }},
-        {"weakly_canonical", 1, false,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::weakly_canonical(a, *ec) : (void)fs::weakly_canonical(a);
-         }},
-        {"relative", 2, false,
-         [](path const& a, path const& b, error_code* ec) {
-             ec ? (void)fs::relative(a, b, *ec) : (void)fs::relative(a, b);
-         }},
-        {"system_complete", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             ec ? (void)fs::system_complete(a, *ec) : (void)fs::system_complete(a);
-         }},
-        {"directory_iterator", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             if (ec)
-                 walk(fs::directory_iterator(a, *ec), *ec);
-             else
-                 walk(fs::directory_iterator(a));
-         }},
-        {"recursive_directory_iterator", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             if (ec)
-                 walk(fs::recursive_directory_iterator(a, *ec), *ec);
-             else
-                 walk(fs::recursive_directory_iterator(a));
-         }},
-        {"directory_entry::refresh", 1, true,
-         [](path const& a, path const&, error_code* ec) {
-             fs::directory_entry e(a);
-             ec ? e.refresh(*ec) : e.refresh();
-         }},
-    };
+    static std::vector<operation> const ops =
+        {
+            {"status", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::status(a, *ec) : (void)fs::status(a);
+             }},
+            {"symlink_status", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::symlink_status(a, *ec) : (void)fs::symlink_status(a);
+             }},
+            {"read_symlink", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::read_symlink(a, *ec) : (void)fs::read_symlink(a);
+             }},
+            {"file_size", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::file_size(a, *ec) : (void)fs::file_size(a);
+             }},
+            {"hard_link_count", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::hard_link_count(a, *ec) : (void)fs::hard_link_count(a);
+             }},
+            {"equivalent", 2, checked_names::all,
+             [](path const& a, path const& b, error_code* ec) {
+                 ec ? (void)fs::equivalent(a, b, *ec) : (void)fs::equivalent(a, b);
+             }},
+            {"is_empty", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::is_empty(a, *ec) : (void)fs::is_empty(a);
+             }},
+            {"last_write_time", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::last_write_time(a, *ec) : (void)fs::last_write_time(a);
+             }},
+            {"set last_write_time", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? fs::last_write_time(a, 1000, *ec) : fs::last_write_time(a, 1000);
+             }},
+            {"space", 1, checked_names::none,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::space(a, *ec) : (void)fs::space(a);
+             }},
+            {"copy", 2, checked_names::changed,
+             [](path const& a, path const& b, error_code* ec) {
+                 auto const o = copy_options::recursive | copy_options::copy_symlinks;
+                 ec ? fs::copy(a, b, o, *ec) : fs::copy(a, b, o);
+             }},
+            {"copy_file", 2, checked_names::all,
+             [](path const& a, path const& b, error_code* ec) {
+                 auto const o = copy_options::overwrite_existing;
+                 ec ? (void)fs::copy_file(a, b, o, *ec) : (void)fs::copy_file(a, b, o);
+             }},
+            {"create_directory", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::create_directory(a, *ec) : (void)fs::create_directory(a);
+             }},
+            {"create_directories", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::create_directories(a, *ec) : (void)fs::create_directories(a);
+             }},
+            {"create_symlink", 2, checked_names::all,
+             [](path const& a, path const& b, error_code* ec) {
+                 ec ? fs::create_symlink(a, b, *ec) : fs::create_symlink(a, b);
+             }},
+            {"create_hard_link", 2, checked_names::all,
+             [](path const& a, path const& b, error_code* ec) {
+                 ec ? fs::create_hard_link(a, b, *ec) : fs::create_hard_link(a, b);
+             }},
+            {"remove", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::remove(a, *ec) : (void)fs::remove(a);
+             }},
+            {"remove_all", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::remove_all(a, *ec) : (void)fs::remove_all(a);
+             }},
+            {"rename", 2, checked_names::all,
+             [](path const& a, path const& b, error_code* ec) {
+                 ec ? fs::rename(a, b, *ec) : fs::rename(a, b);
+             }},
+            {"resize_file", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? fs::resize_file(a, 3, *ec) : fs::resize_file(a, 3);
+             }},
+            {"permissions", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? fs::permissions(a, fs::perms(0444), *ec)
+                    : fs::permissions(a, fs::perms(0444));
+             }},
+            {"current_path", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? fs::current_path(a, *ec) : fs::current_path(a);
+             }},
+            {"canonical", 1, checked_names::none,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::canonical(a, *ec) : (void)fs::canonical(a);
+             }},
+            {"weakly_canonical", 1, checked_names::none,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::weakly_canonical(a, *ec) : (void)fs::weakly_canonical(a);
+             }},
+            {"relative", 2, checked_names::none,
+             [](path const& a, path const& b,
+                error_code* ec) { ec ? (void)fs::relative(a, b, *ec) : (void)fs::relative(a, b); }},
+            {"system_complete", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 ec ? (void)fs::system_complete(a, *ec) : (void)fs::system_complete(a);
+             }},
+            {"directory_iterator", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 if (ec)
+                     walk(fs::directory_iterator(a, *ec), *ec);
+                 else
+                     walk(fs::directory_iterator(a));
+             }},
+            {"recursive_directory_iterator", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 if (ec)
+                     walk(fs::recursive_directory_iterator(a, *ec), *ec);
+                 else
+                     walk(fs::recursive_directory_iterator(a));
+             }},
+            {"directory_entry::refresh", 1, checked_names::all,
+             [](path const& a, path const&, error_code* ec) {
+                 fs::directory_entry e(a);
+                 ec ? e.refresh(*ec) : e.refresh();
+             }},
+        };
     return ops;
 }
 
@@ -467,8 +480,9 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             fail(op.name, "a path holding a NUL was not refused with error 123", p1, p2, recorder);
         return 0;
     }
-    if (op.own_names_only)
-        for (std::wstring const& name : recorder.names)
+    if (op.checked != checked_names::none)
+        for (std::wstring const& name :
+             op.checked == checked_names::all ? recorder.names : recorder.changes)
             if (!made_from(name, p1) && !made_from(name, a1) &&
                 !(op.paths == 2 && (made_from(name, p2) || made_from(name, a2))))
                 fail(op.name, "the platform was handed a name not made from the paths", p1, p2,
