@@ -66,7 +66,8 @@ void on_each_logger(log_dispatch_state& s, F const& f) {
         } catch (...) {
             if (!failure) {
                 failure = std::current_exception();
-                log_dispatch::failed_formatter = &typeid(*slot.m_formatter);
+                unit_test_log_formatter const& formatter = *slot.m_formatter;
+                log_dispatch::failed_formatter = &typeid(formatter);
             }
         }
     }
