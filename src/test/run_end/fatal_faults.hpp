@@ -20,8 +20,9 @@ void install(last_words on_fault) noexcept;
 void remove() noexcept;
 
 // Gives the calling thread what the handlers need to run after it overflowed
-// its stack (a handler stack of its own on POSIX, a stack guarantee on
-// Windows); once per thread, kept until the thread ends.
+// its stack (a handler stack of its own on POSIX; on Windows the system's own
+// reserve serves, and only the run's thread gets a stack guarantee, when the
+// hooks are installed); once per thread, kept until the thread ends.
 void prepare_this_thread() noexcept;
 
 // A count that one thread waits on and any context posts to, signal handlers

@@ -127,7 +127,10 @@ void install(last_words on_fault) noexcept {
     SetConsoleCtrlHandler(&on_console_event, TRUE);
     overflow_registration = AddVectoredExceptionHandler(0, &on_stack_overflow);
     installed = true;
-    prepare_this_thread();
+    // The run's own thread, on its own stack: the filter of an overflowed
+    // stack runs in what the guarantee keeps free.
+    ULONG size = 64 * 1024;
+    SetThreadStackGuarantee(&size);
 }
 
 void remove() noexcept {
@@ -144,15 +147,12 @@ void remove() noexcept {
     callback = nullptr;
 }
 
-// The filter of an overflowed stack runs in what the guarantee keeps free.
-void prepare_this_thread() noexcept {
-    static thread_local bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    ULONG size = 64 * 1024;
-    SetThreadStackGuarantee(&size);
-}
+// Other threads keep the system's own reserve for the vectored handler
+// above, which needs little: the guarantee acts on whatever stack the
+// thread's block names at the call, and a thread that runs test code may be
+// running a fiber then (a context switch moves the stack bounds there), whose
+// stack the guarantee must not touch.
+void prepare_this_thread() noexcept {}
 
 wakeup::wakeup() noexcept : m_handle(CreateSemaphoreW(nullptr, 0, 0x7FFFFFFF, nullptr)) {
     static_cast<void>(m_storage);
