@@ -42,54 +42,57 @@
 // A macro's own text, as a pointer: one kind of link for every length.
 #define QUILL_TT_LAZY_TEXT(TEXT)                                                                   \
     (::quill::unit_test::lazy_ostream::instance() << static_cast<char const*>(TEXT))
-// Marks the check about to be evaluated (see mark_check).
-#define QUILL_TT_MARK QUILL_TT_DETAIL::mark_check(__FILE__, __LINE__)
+// Marks the check about to be evaluated (see mark_check); CHECK is the
+// check as written, a literal.
+#define QUILL_TT_MARK(CHECK) QUILL_TT_DETAIL::mark_check(__FILE__, __LINE__, CHECK)
 #define QUILL_TT_JOIN(a, b) QUILL_TT_JOIN_I(a, b)
 #define QUILL_TT_JOIN_I(a, b) a##b
 
 // The source texts of the arguments are taken by the user-facing macros,
 // before any macro in them is expanded.
-#define QUILL_TT_PREDICATE(TL, TEXT, ...)                                                          \
-    static_cast<void>(QUILL_TT_MARK,                                                               \
+#define QUILL_TT_PREDICATE(CHECK, TL, TEXT, ...)                                                   \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
                       QUILL_TT_DETAIL::report_assertion(                                           \
                           QUILL_TT_DETAIL::check_outcome(__VA_ARGS__), QUILL_TT_LAZY_TEXT(TEXT),   \
                           __FILE__, __LINE__, QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_predicate))
 
-#define QUILL_TT_MESSAGE(TL, P, M)                                                                 \
-    static_cast<void>(QUILL_TT_MARK,                                                               \
+#define QUILL_TT_MESSAGE(CHECK, TL, P, M)                                                          \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
                       QUILL_TT_DETAIL::report_assertion(                                           \
                           QUILL_TT_DETAIL::check_outcome(P), QUILL_TT_LAZY(M), __FILE__, __LINE__, \
                           QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_message))
 
-#define QUILL_TT_COMPARE(TL, CT, COMPARE, LT, L, RT, R)                                            \
-    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_comparison(                            \
-                                         QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__,           \
-                                         QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::CT, LT, L, RT, R))
+#define QUILL_TT_COMPARE(CHECK, TL, CT, COMPARE, LT, L, RT, R)                                     \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
+                      QUILL_TT_DETAIL::check_comparison(QUILL_TT_DETAIL::COMPARE(), __FILE__,      \
+                                                        __LINE__, QUILL_TT_DETAIL::TL,             \
+                                                        QUILL_TT_DETAIL::CT, LT, L, RT, R))
 
-#define QUILL_TT_COMPARE_MESSAGE(TL, CT, COMPARE, LT, L, RT, R, M)                                 \
-    static_cast<void>(QUILL_TT_MARK,                                                               \
+#define QUILL_TT_COMPARE_MESSAGE(CHECK, TL, CT, COMPARE, LT, L, RT, R, M)                          \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
                       QUILL_TT_DETAIL::check_comparison_message(                                   \
                           QUILL_TT_DETAIL::COMPARE(), __FILE__, __LINE__, QUILL_TT_DETAIL::TL,     \
                           QUILL_TT_DETAIL::CT, LT, L, RT, R, QUILL_TT_LAZY(M)))
 
-#define QUILL_TT_CLOSE(TL, CT, LT, L, RT, R, TT, T)                                                \
-    static_cast<void>(QUILL_TT_MARK,                                                               \
+#define QUILL_TT_CLOSE(CHECK, TL, CT, LT, L, RT, R, TT, T)                                         \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
                       QUILL_TT_DETAIL::check_close(__FILE__, __LINE__, QUILL_TT_DETAIL::TL,        \
                                                    QUILL_TT_DETAIL::CT, LT, L, RT, R, TT, T))
 
-#define QUILL_TT_SMALL(TL, VT, V, TT, T)                                                           \
-    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_small(                                 \
-                                         __FILE__, __LINE__, QUILL_TT_DETAIL::TL, VT, V, TT, T))
+#define QUILL_TT_SMALL(CHECK, TL, VT, V, TT, T)                                                    \
+    static_cast<void>(                                                                             \
+        QUILL_TT_MARK(CHECK),                                                                      \
+        QUILL_TT_DETAIL::check_small(__FILE__, __LINE__, QUILL_TT_DETAIL::TL, VT, V, TT, T))
 
-#define QUILL_TT_BITWISE_EQUAL(TL, LT, L, RT, R)                                                   \
-    static_cast<void>(QUILL_TT_MARK,                                                               \
+#define QUILL_TT_BITWISE_EQUAL(CHECK, TL, LT, L, RT, R)                                            \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
                       QUILL_TT_DETAIL::report_assertion(                                           \
                           QUILL_TT_DETAIL::bitwise_equal(L, R),                                    \
                           ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__,        \
                           QUILL_TT_DETAIL::TL, QUILL_TT_DETAIL::ct_bitwise_equal, {{LT}, {RT}}))
 
-#define QUILL_TT_EQUAL_COLLECTIONS(TL, TEXTS, LB, LE, RB, RE)                                      \
-    static_cast<void>(QUILL_TT_MARK,                                                               \
+#define QUILL_TT_EQUAL_COLLECTIONS(CHECK, TL, TEXTS, LB, LE, RB, RE)                               \
+    static_cast<void>(QUILL_TT_MARK(CHECK),                                                        \
                       QUILL_TT_DETAIL::report_assertion(                                           \
                           QUILL_TT_DETAIL::equal_collections(LB, LE, RB, RE),                      \
                           ::quill::unit_test::lazy_ostream::instance(), __FILE__, __LINE__,        \
@@ -118,14 +121,14 @@
 #define QUILL_TT_NAMED_ARGS(...)                                                                   \
     QUILL_TT_JOIN(QUILL_TT_NAMED_, QUILL_TT_ARG_COUNT(__VA_ARGS__))(__VA_ARGS__)
 
-#define QUILL_TT_PREDICATE_WITH_ARGS(TL, PT, P, ARGS)                                              \
-    static_cast<void>(QUILL_TT_MARK, QUILL_TT_DETAIL::check_predicate(                             \
-                                         P, QUILL_TT_LAZY_TEXT(PT), __FILE__, __LINE__,            \
-                                         QUILL_TT_DETAIL::TL, QUILL_TT_NAMED_ARGS ARGS))
+#define QUILL_TT_PREDICATE_WITH_ARGS(CHECK, TL, PT, P, ARGS)                                       \
+    static_cast<void>(QUILL_TT_MARK(CHECK), QUILL_TT_DETAIL::check_predicate(                      \
+                                                P, QUILL_TT_LAZY_TEXT(PT), __FILE__, __LINE__,     \
+                                                QUILL_TT_DETAIL::TL, QUILL_TT_NAMED_ARGS ARGS))
 
-#define QUILL_TT_THROW(TL, TEXT, S, E)                                                             \
+#define QUILL_TT_THROW(CHECK, TL, TEXT, S, E)                                                      \
     do {                                                                                           \
-        QUILL_TT_MARK;                                                                             \
+        QUILL_TT_MARK(CHECK);                                                                      \
         bool quill_tt_thrown = false;                                                              \
         try {                                                                                      \
             S;                                                                                     \
@@ -139,9 +142,9 @@
             QUILL_TT_DETAIL::ct_predicate);                                                        \
     } while (false)
 
-#define QUILL_TT_NO_THROW(TL, TEXT, S)                                                             \
+#define QUILL_TT_NO_THROW(CHECK, TL, TEXT, S)                                                      \
     do {                                                                                           \
-        QUILL_TT_MARK;                                                                             \
+        QUILL_TT_MARK(CHECK);                                                                      \
         ::quill::test_tools::assertion_result quill_tt_result(true);                               \
         try {                                                                                      \
             S;                                                                                     \
@@ -157,9 +160,9 @@
                                           QUILL_TT_DETAIL::ct_predicate);                          \
     } while (false)
 
-#define QUILL_TT_EXCEPTION(TL, TEXT, S, E, P)                                                      \
+#define QUILL_TT_EXCEPTION(CHECK, TL, TEXT, S, E, P)                                               \
     do {                                                                                           \
-        QUILL_TT_MARK;                                                                             \
+        QUILL_TT_MARK(CHECK);                                                                      \
         int quill_tt_outcome = 0; /* 1: accepted, 2: rejected by the predicate */                  \
         try {                                                                                      \
             S;                                                                                     \
@@ -186,9 +189,9 @@
 #define QUILL_TT_RESTORE_WARNINGS
 #endif
 
-#define QUILL_TT_BUILT(TL, TEXT, ...)                                                              \
+#define QUILL_TT_BUILT(CHECK, TL, TEXT, ...)                                                       \
     do {                                                                                           \
-        QUILL_TT_MARK;                                                                             \
+        QUILL_TT_MARK(CHECK);                                                                      \
         QUILL_TT_SUPPRESS_PARENTHESES                                                              \
         QUILL_TT_DETAIL::check_built(QUILL_TT_DETAIL::expression_start() <= __VA_ARGS__,           \
                                      QUILL_TT_LAZY_TEXT(TEXT), __FILE__, __LINE__,                 \
@@ -203,145 +206,232 @@
 // failure that ends the case).
 
 // The condition holds; a failure prints the condition's text.
-#define QUILL_WARN(...) QUILL_TT_PREDICATE(tl_warn, #__VA_ARGS__, __VA_ARGS__)
-#define QUILL_CHECK(...) QUILL_TT_PREDICATE(tl_check, #__VA_ARGS__, __VA_ARGS__)
-#define QUILL_REQUIRE(...) QUILL_TT_PREDICATE(tl_require, #__VA_ARGS__, __VA_ARGS__)
+#define QUILL_WARN(...)                                                                            \
+    QUILL_TT_PREDICATE("QUILL_WARN(" #__VA_ARGS__ ")", tl_warn, #__VA_ARGS__, __VA_ARGS__)
+#define QUILL_CHECK(...)                                                                           \
+    QUILL_TT_PREDICATE("QUILL_CHECK(" #__VA_ARGS__ ")", tl_check, #__VA_ARGS__, __VA_ARGS__)
+#define QUILL_REQUIRE(...)                                                                         \
+    QUILL_TT_PREDICATE("QUILL_REQUIRE(" #__VA_ARGS__ ")", tl_require, #__VA_ARGS__, __VA_ARGS__)
 
 // The condition P holds; a failure prints the message M (streamed: "x is " << x).
-#define QUILL_WARN_MESSAGE(P, M) QUILL_TT_MESSAGE(tl_warn, P, M)
-#define QUILL_CHECK_MESSAGE(P, M) QUILL_TT_MESSAGE(tl_check, P, M)
-#define QUILL_REQUIRE_MESSAGE(P, M) QUILL_TT_MESSAGE(tl_require, P, M)
+#define QUILL_WARN_MESSAGE(P, M)                                                                   \
+    QUILL_TT_MESSAGE("QUILL_WARN_MESSAGE(" #P ", " #M ")", tl_warn, P, M)
+#define QUILL_CHECK_MESSAGE(P, M)                                                                  \
+    QUILL_TT_MESSAGE("QUILL_CHECK_MESSAGE(" #P ", " #M ")", tl_check, P, M)
+#define QUILL_REQUIRE_MESSAGE(P, M)                                                                \
+    QUILL_TT_MESSAGE("QUILL_REQUIRE_MESSAGE(" #P ", " #M ")", tl_require, P, M)
 
 // L == R; a failure prints both values: [L != R].
-#define QUILL_WARN_EQUAL(L, R) QUILL_TT_COMPARE(tl_warn, ct_equal, equal_impl_frwd, #L, L, #R, R)
-#define QUILL_CHECK_EQUAL(L, R) QUILL_TT_COMPARE(tl_check, ct_equal, equal_impl_frwd, #L, L, #R, R)
+#define QUILL_WARN_EQUAL(L, R)                                                                     \
+    QUILL_TT_COMPARE("QUILL_WARN_EQUAL(" #L ", " #R ")", tl_warn, ct_equal, equal_impl_frwd, #L,   \
+                     L, #R, R)
+#define QUILL_CHECK_EQUAL(L, R)                                                                    \
+    QUILL_TT_COMPARE("QUILL_CHECK_EQUAL(" #L ", " #R ")", tl_check, ct_equal, equal_impl_frwd, #L, \
+                     L, #R, R)
 #define QUILL_REQUIRE_EQUAL(L, R)                                                                  \
-    QUILL_TT_COMPARE(tl_require, ct_equal, equal_impl_frwd, #L, L, #R, R)
+    QUILL_TT_COMPARE("QUILL_REQUIRE_EQUAL(" #L ", " #R ")", tl_require, ct_equal, equal_impl_frwd, \
+                     #L, L, #R, R)
 
 // L != R, printing both values on failure.
-#define QUILL_WARN_NE(L, R) QUILL_TT_COMPARE(tl_warn, ct_not_equal, ne_impl, #L, L, #R, R)
-#define QUILL_CHECK_NE(L, R) QUILL_TT_COMPARE(tl_check, ct_not_equal, ne_impl, #L, L, #R, R)
-#define QUILL_REQUIRE_NE(L, R) QUILL_TT_COMPARE(tl_require, ct_not_equal, ne_impl, #L, L, #R, R)
+#define QUILL_WARN_NE(L, R)                                                                        \
+    QUILL_TT_COMPARE("QUILL_WARN_NE(" #L ", " #R ")", tl_warn, ct_not_equal, ne_impl, #L, L, #R, R)
+#define QUILL_CHECK_NE(L, R)                                                                       \
+    QUILL_TT_COMPARE("QUILL_CHECK_NE(" #L ", " #R ")", tl_check, ct_not_equal, ne_impl, #L, L, #R, \
+                     R)
+#define QUILL_REQUIRE_NE(L, R)                                                                     \
+    QUILL_TT_COMPARE("QUILL_REQUIRE_NE(" #L ", " #R ")", tl_require, ct_not_equal, ne_impl, #L, L, \
+                     #R, R)
 
 // L < R, printing both values on failure.
-#define QUILL_WARN_LT(L, R) QUILL_TT_COMPARE(tl_warn, ct_less, lt_impl, #L, L, #R, R)
-#define QUILL_CHECK_LT(L, R) QUILL_TT_COMPARE(tl_check, ct_less, lt_impl, #L, L, #R, R)
-#define QUILL_REQUIRE_LT(L, R) QUILL_TT_COMPARE(tl_require, ct_less, lt_impl, #L, L, #R, R)
+#define QUILL_WARN_LT(L, R)                                                                        \
+    QUILL_TT_COMPARE("QUILL_WARN_LT(" #L ", " #R ")", tl_warn, ct_less, lt_impl, #L, L, #R, R)
+#define QUILL_CHECK_LT(L, R)                                                                       \
+    QUILL_TT_COMPARE("QUILL_CHECK_LT(" #L ", " #R ")", tl_check, ct_less, lt_impl, #L, L, #R, R)
+#define QUILL_REQUIRE_LT(L, R)                                                                     \
+    QUILL_TT_COMPARE("QUILL_REQUIRE_LT(" #L ", " #R ")", tl_require, ct_less, lt_impl, #L, L, #R, R)
 
 // L <= R, printing both values on failure.
-#define QUILL_WARN_LE(L, R) QUILL_TT_COMPARE(tl_warn, ct_less_equal, le_impl, #L, L, #R, R)
-#define QUILL_CHECK_LE(L, R) QUILL_TT_COMPARE(tl_check, ct_less_equal, le_impl, #L, L, #R, R)
-#define QUILL_REQUIRE_LE(L, R) QUILL_TT_COMPARE(tl_require, ct_less_equal, le_impl, #L, L, #R, R)
+#define QUILL_WARN_LE(L, R)                                                                        \
+    QUILL_TT_COMPARE("QUILL_WARN_LE(" #L ", " #R ")", tl_warn, ct_less_equal, le_impl, #L, L, #R, R)
+#define QUILL_CHECK_LE(L, R)                                                                       \
+    QUILL_TT_COMPARE("QUILL_CHECK_LE(" #L ", " #R ")", tl_check, ct_less_equal, le_impl, #L, L,    \
+                     #R, R)
+#define QUILL_REQUIRE_LE(L, R)                                                                     \
+    QUILL_TT_COMPARE("QUILL_REQUIRE_LE(" #L ", " #R ")", tl_require, ct_less_equal, le_impl, #L,   \
+                     L, #R, R)
 
 // L > R, printing both values on failure.
-#define QUILL_WARN_GT(L, R) QUILL_TT_COMPARE(tl_warn, ct_greater, gt_impl, #L, L, #R, R)
-#define QUILL_CHECK_GT(L, R) QUILL_TT_COMPARE(tl_check, ct_greater, gt_impl, #L, L, #R, R)
-#define QUILL_REQUIRE_GT(L, R) QUILL_TT_COMPARE(tl_require, ct_greater, gt_impl, #L, L, #R, R)
+#define QUILL_WARN_GT(L, R)                                                                        \
+    QUILL_TT_COMPARE("QUILL_WARN_GT(" #L ", " #R ")", tl_warn, ct_greater, gt_impl, #L, L, #R, R)
+#define QUILL_CHECK_GT(L, R)                                                                       \
+    QUILL_TT_COMPARE("QUILL_CHECK_GT(" #L ", " #R ")", tl_check, ct_greater, gt_impl, #L, L, #R, R)
+#define QUILL_REQUIRE_GT(L, R)                                                                     \
+    QUILL_TT_COMPARE("QUILL_REQUIRE_GT(" #L ", " #R ")", tl_require, ct_greater, gt_impl, #L, L,   \
+                     #R, R)
 
 // L >= R, printing both values on failure.
-#define QUILL_WARN_GE(L, R) QUILL_TT_COMPARE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R)
-#define QUILL_CHECK_GE(L, R) QUILL_TT_COMPARE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R)
-#define QUILL_REQUIRE_GE(L, R) QUILL_TT_COMPARE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R)
+#define QUILL_WARN_GE(L, R)                                                                        \
+    QUILL_TT_COMPARE("QUILL_WARN_GE(" #L ", " #R ")", tl_warn, ct_greater_equal, ge_impl, #L, L,   \
+                     #R, R)
+#define QUILL_CHECK_GE(L, R)                                                                       \
+    QUILL_TT_COMPARE("QUILL_CHECK_GE(" #L ", " #R ")", tl_check, ct_greater_equal, ge_impl, #L, L, \
+                     #R, R)
+#define QUILL_REQUIRE_GE(L, R)                                                                     \
+    QUILL_TT_COMPARE("QUILL_REQUIRE_GE(" #L ", " #R ")", tl_require, ct_greater_equal, ge_impl,    \
+                     #L, L, #R, R)
 
 // The same six comparisons with a message M (streamed: "row " << i) after
 // the values: [L != R]. M.
 #define QUILL_WARN_EQUAL_MESSAGE(L, R, M)                                                          \
-    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_WARN_EQUAL_MESSAGE(" #L ", " #R ", " #M ")", tl_warn,          \
+                             ct_equal, equal_impl_frwd, #L, L, #R, R, M)
 #define QUILL_CHECK_EQUAL_MESSAGE(L, R, M)                                                         \
-    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_CHECK_EQUAL_MESSAGE(" #L ", " #R ", " #M ")", tl_check,        \
+                             ct_equal, equal_impl_frwd, #L, L, #R, R, M)
 #define QUILL_REQUIRE_EQUAL_MESSAGE(L, R, M)                                                       \
-    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_equal, equal_impl_frwd, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_REQUIRE_EQUAL_MESSAGE(" #L ", " #R ", " #M ")", tl_require,    \
+                             ct_equal, equal_impl_frwd, #L, L, #R, R, M)
 #define QUILL_WARN_NE_MESSAGE(L, R, M)                                                             \
-    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_not_equal, ne_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_WARN_NE_MESSAGE(" #L ", " #R ", " #M ")", tl_warn,             \
+                             ct_not_equal, ne_impl, #L, L, #R, R, M)
 #define QUILL_CHECK_NE_MESSAGE(L, R, M)                                                            \
-    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_not_equal, ne_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_CHECK_NE_MESSAGE(" #L ", " #R ", " #M ")", tl_check,           \
+                             ct_not_equal, ne_impl, #L, L, #R, R, M)
 #define QUILL_REQUIRE_NE_MESSAGE(L, R, M)                                                          \
-    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_not_equal, ne_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_REQUIRE_NE_MESSAGE(" #L ", " #R ", " #M ")", tl_require,       \
+                             ct_not_equal, ne_impl, #L, L, #R, R, M)
 #define QUILL_WARN_LT_MESSAGE(L, R, M)                                                             \
-    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_less, lt_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_WARN_LT_MESSAGE(" #L ", " #R ", " #M ")", tl_warn, ct_less,    \
+                             lt_impl, #L, L, #R, R, M)
 #define QUILL_CHECK_LT_MESSAGE(L, R, M)                                                            \
-    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_less, lt_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_CHECK_LT_MESSAGE(" #L ", " #R ", " #M ")", tl_check, ct_less,  \
+                             lt_impl, #L, L, #R, R, M)
 #define QUILL_REQUIRE_LT_MESSAGE(L, R, M)                                                          \
-    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_less, lt_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_REQUIRE_LT_MESSAGE(" #L ", " #R ", " #M ")", tl_require,       \
+                             ct_less, lt_impl, #L, L, #R, R, M)
 #define QUILL_WARN_LE_MESSAGE(L, R, M)                                                             \
-    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_less_equal, le_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_WARN_LE_MESSAGE(" #L ", " #R ", " #M ")", tl_warn,             \
+                             ct_less_equal, le_impl, #L, L, #R, R, M)
 #define QUILL_CHECK_LE_MESSAGE(L, R, M)                                                            \
-    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_less_equal, le_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_CHECK_LE_MESSAGE(" #L ", " #R ", " #M ")", tl_check,           \
+                             ct_less_equal, le_impl, #L, L, #R, R, M)
 #define QUILL_REQUIRE_LE_MESSAGE(L, R, M)                                                          \
-    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_less_equal, le_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_REQUIRE_LE_MESSAGE(" #L ", " #R ", " #M ")", tl_require,       \
+                             ct_less_equal, le_impl, #L, L, #R, R, M)
 #define QUILL_WARN_GT_MESSAGE(L, R, M)                                                             \
-    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_greater, gt_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_WARN_GT_MESSAGE(" #L ", " #R ", " #M ")", tl_warn, ct_greater, \
+                             gt_impl, #L, L, #R, R, M)
 #define QUILL_CHECK_GT_MESSAGE(L, R, M)                                                            \
-    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_greater, gt_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_CHECK_GT_MESSAGE(" #L ", " #R ", " #M ")", tl_check,           \
+                             ct_greater, gt_impl, #L, L, #R, R, M)
 #define QUILL_REQUIRE_GT_MESSAGE(L, R, M)                                                          \
-    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_greater, gt_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_REQUIRE_GT_MESSAGE(" #L ", " #R ", " #M ")", tl_require,       \
+                             ct_greater, gt_impl, #L, L, #R, R, M)
 #define QUILL_WARN_GE_MESSAGE(L, R, M)                                                             \
-    QUILL_TT_COMPARE_MESSAGE(tl_warn, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_WARN_GE_MESSAGE(" #L ", " #R ", " #M ")", tl_warn,             \
+                             ct_greater_equal, ge_impl, #L, L, #R, R, M)
 #define QUILL_CHECK_GE_MESSAGE(L, R, M)                                                            \
-    QUILL_TT_COMPARE_MESSAGE(tl_check, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_CHECK_GE_MESSAGE(" #L ", " #R ", " #M ")", tl_check,           \
+                             ct_greater_equal, ge_impl, #L, L, #R, R, M)
 #define QUILL_REQUIRE_GE_MESSAGE(L, R, M)                                                          \
-    QUILL_TT_COMPARE_MESSAGE(tl_require, ct_greater_equal, ge_impl, #L, L, #R, R, M)
+    QUILL_TT_COMPARE_MESSAGE("QUILL_REQUIRE_GE_MESSAGE(" #L ", " #R ", " #M ")", tl_require,       \
+                             ct_greater_equal, ge_impl, #L, L, #R, R, M)
 
 // L and R differ by at most T percent (of either value).
-#define QUILL_WARN_CLOSE(L, R, T) QUILL_TT_CLOSE(tl_warn, ct_close_percent, #L, L, #R, R, #T, T)
-#define QUILL_CHECK_CLOSE(L, R, T) QUILL_TT_CLOSE(tl_check, ct_close_percent, #L, L, #R, R, #T, T)
+#define QUILL_WARN_CLOSE(L, R, T)                                                                  \
+    QUILL_TT_CLOSE("QUILL_WARN_CLOSE(" #L ", " #R ", " #T ")", tl_warn, ct_close_percent, #L, L,   \
+                   #R, R, #T, T)
+#define QUILL_CHECK_CLOSE(L, R, T)                                                                 \
+    QUILL_TT_CLOSE("QUILL_CHECK_CLOSE(" #L ", " #R ", " #T ")", tl_check, ct_close_percent, #L, L, \
+                   #R, R, #T, T)
 #define QUILL_REQUIRE_CLOSE(L, R, T)                                                               \
-    QUILL_TT_CLOSE(tl_require, ct_close_percent, #L, L, #R, R, #T, T)
+    QUILL_TT_CLOSE("QUILL_REQUIRE_CLOSE(" #L ", " #R ", " #T ")", tl_require, ct_close_percent,    \
+                   #L, L, #R, R, #T, T)
 
 // L and R differ by at most the fraction T (of either value).
 #define QUILL_WARN_CLOSE_FRACTION(L, R, T)                                                         \
-    QUILL_TT_CLOSE(tl_warn, ct_close_fraction, #L, L, #R, R, #T, T)
+    QUILL_TT_CLOSE("QUILL_WARN_CLOSE_FRACTION(" #L ", " #R ", " #T ")", tl_warn,                   \
+                   ct_close_fraction, #L, L, #R, R, #T, T)
 #define QUILL_CHECK_CLOSE_FRACTION(L, R, T)                                                        \
-    QUILL_TT_CLOSE(tl_check, ct_close_fraction, #L, L, #R, R, #T, T)
+    QUILL_TT_CLOSE("QUILL_CHECK_CLOSE_FRACTION(" #L ", " #R ", " #T ")", tl_check,                 \
+                   ct_close_fraction, #L, L, #R, R, #T, T)
 #define QUILL_REQUIRE_CLOSE_FRACTION(L, R, T)                                                      \
-    QUILL_TT_CLOSE(tl_require, ct_close_fraction, #L, L, #R, R, #T, T)
+    QUILL_TT_CLOSE("QUILL_REQUIRE_CLOSE_FRACTION(" #L ", " #R ", " #T ")", tl_require,             \
+                   ct_close_fraction, #L, L, #R, R, #T, T)
 
 // |V| is at most T.
-#define QUILL_WARN_SMALL(V, T) QUILL_TT_SMALL(tl_warn, #V, V, #T, T)
-#define QUILL_CHECK_SMALL(V, T) QUILL_TT_SMALL(tl_check, #V, V, #T, T)
-#define QUILL_REQUIRE_SMALL(V, T) QUILL_TT_SMALL(tl_require, #V, V, #T, T)
+#define QUILL_WARN_SMALL(V, T)                                                                     \
+    QUILL_TT_SMALL("QUILL_WARN_SMALL(" #V ", " #T ")", tl_warn, #V, V, #T, T)
+#define QUILL_CHECK_SMALL(V, T)                                                                    \
+    QUILL_TT_SMALL("QUILL_CHECK_SMALL(" #V ", " #T ")", tl_check, #V, V, #T, T)
+#define QUILL_REQUIRE_SMALL(V, T)                                                                  \
+    QUILL_TT_SMALL("QUILL_REQUIRE_SMALL(" #V ", " #T ")", tl_require, #V, V, #T, T)
 
 // L and R have the same bits; a failure names the positions that differ.
-#define QUILL_WARN_BITWISE_EQUAL(L, R) QUILL_TT_BITWISE_EQUAL(tl_warn, #L, L, #R, R)
-#define QUILL_CHECK_BITWISE_EQUAL(L, R) QUILL_TT_BITWISE_EQUAL(tl_check, #L, L, #R, R)
-#define QUILL_REQUIRE_BITWISE_EQUAL(L, R) QUILL_TT_BITWISE_EQUAL(tl_require, #L, L, #R, R)
+#define QUILL_WARN_BITWISE_EQUAL(L, R)                                                             \
+    QUILL_TT_BITWISE_EQUAL("QUILL_WARN_BITWISE_EQUAL(" #L ", " #R ")", tl_warn, #L, L, #R, R)
+#define QUILL_CHECK_BITWISE_EQUAL(L, R)                                                            \
+    QUILL_TT_BITWISE_EQUAL("QUILL_CHECK_BITWISE_EQUAL(" #L ", " #R ")", tl_check, #L, L, #R, R)
+#define QUILL_REQUIRE_BITWISE_EQUAL(L, R)                                                          \
+    QUILL_TT_BITWISE_EQUAL("QUILL_REQUIRE_BITWISE_EQUAL(" #L ", " #R ")", tl_require, #L, L, #R, R)
 
 // P(ARGS...) is true; ARGS in parentheses: QUILL_CHECK_PREDICATE(is_even, (x)).
-#define QUILL_WARN_PREDICATE(P, ARGS) QUILL_TT_PREDICATE_WITH_ARGS(tl_warn, #P, P, ARGS)
-#define QUILL_CHECK_PREDICATE(P, ARGS) QUILL_TT_PREDICATE_WITH_ARGS(tl_check, #P, P, ARGS)
-#define QUILL_REQUIRE_PREDICATE(P, ARGS) QUILL_TT_PREDICATE_WITH_ARGS(tl_require, #P, P, ARGS)
+#define QUILL_WARN_PREDICATE(P, ARGS)                                                              \
+    QUILL_TT_PREDICATE_WITH_ARGS("QUILL_WARN_PREDICATE(" #P ", " #ARGS ")", tl_warn, #P, P, ARGS)
+#define QUILL_CHECK_PREDICATE(P, ARGS)                                                             \
+    QUILL_TT_PREDICATE_WITH_ARGS("QUILL_CHECK_PREDICATE(" #P ", " #ARGS ")", tl_check, #P, P, ARGS)
+#define QUILL_REQUIRE_PREDICATE(P, ARGS)                                                           \
+    QUILL_TT_PREDICATE_WITH_ARGS("QUILL_REQUIRE_PREDICATE(" #P ", " #ARGS ")", tl_require, #P, P,  \
+                                 ARGS)
 
 // [LB, LE) and [RB, RE) hold equal elements; a failure names each mismatch.
 #define QUILL_WARN_EQUAL_COLLECTIONS(LB, LE, RB, RE)                                               \
-    QUILL_TT_EQUAL_COLLECTIONS(tl_warn, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
+    QUILL_TT_EQUAL_COLLECTIONS("QUILL_WARN_EQUAL_COLLECTIONS(" #LB ", " #LE ", " #RB ", " #RE ")", \
+                               tl_warn, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
 #define QUILL_CHECK_EQUAL_COLLECTIONS(LB, LE, RB, RE)                                              \
-    QUILL_TT_EQUAL_COLLECTIONS(tl_check, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
+    QUILL_TT_EQUAL_COLLECTIONS("QUILL_CHECK_EQUAL_COLLECTIONS(" #LB ", " #LE ", " #RB ", " #RE     \
+                               ")",                                                                \
+                               tl_check, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
 #define QUILL_REQUIRE_EQUAL_COLLECTIONS(LB, LE, RB, RE)                                            \
-    QUILL_TT_EQUAL_COLLECTIONS(tl_require, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
+    QUILL_TT_EQUAL_COLLECTIONS("QUILL_REQUIRE_EQUAL_COLLECTIONS(" #LB ", " #LE ", " #RB ", " #RE   \
+                               ")",                                                                \
+                               tl_require, (#LB, #LE, #RB, #RE), LB, LE, RB, RE)
 
 // The statement S throws an exception of type E.
-#define QUILL_WARN_THROW(S, E) QUILL_TT_THROW(tl_warn, #S " throws " #E, S, E)
-#define QUILL_CHECK_THROW(S, E) QUILL_TT_THROW(tl_check, #S " throws " #E, S, E)
-#define QUILL_REQUIRE_THROW(S, E) QUILL_TT_THROW(tl_require, #S " throws " #E, S, E)
+#define QUILL_WARN_THROW(S, E)                                                                     \
+    QUILL_TT_THROW("QUILL_WARN_THROW(" #S ", " #E ")", tl_warn, #S " throws " #E, S, E)
+#define QUILL_CHECK_THROW(S, E)                                                                    \
+    QUILL_TT_THROW("QUILL_CHECK_THROW(" #S ", " #E ")", tl_check, #S " throws " #E, S, E)
+#define QUILL_REQUIRE_THROW(S, E)                                                                  \
+    QUILL_TT_THROW("QUILL_REQUIRE_THROW(" #S ", " #E ")", tl_require, #S " throws " #E, S, E)
 
 // The statement S throws nothing.
-#define QUILL_WARN_NO_THROW(S) QUILL_TT_NO_THROW(tl_warn, #S " does not throw", S)
-#define QUILL_CHECK_NO_THROW(S) QUILL_TT_NO_THROW(tl_check, #S " does not throw", S)
-#define QUILL_REQUIRE_NO_THROW(S) QUILL_TT_NO_THROW(tl_require, #S " does not throw", S)
+#define QUILL_WARN_NO_THROW(S)                                                                     \
+    QUILL_TT_NO_THROW("QUILL_WARN_NO_THROW(" #S ")", tl_warn, #S " does not throw", S)
+#define QUILL_CHECK_NO_THROW(S)                                                                    \
+    QUILL_TT_NO_THROW("QUILL_CHECK_NO_THROW(" #S ")", tl_check, #S " does not throw", S)
+#define QUILL_REQUIRE_NO_THROW(S)                                                                  \
+    QUILL_TT_NO_THROW("QUILL_REQUIRE_NO_THROW(" #S ")", tl_require, #S " does not throw", S)
 
 // S throws an E for which the predicate P(e) is true.
 #define QUILL_WARN_EXCEPTION(S, E, P)                                                              \
-    QUILL_TT_EXCEPTION(tl_warn, #S " throws " #E " accepted by " #P, S, E, P)
+    QUILL_TT_EXCEPTION("QUILL_WARN_EXCEPTION(" #S ", " #E ", " #P ")", tl_warn,                    \
+                       #S " throws " #E " accepted by " #P, S, E, P)
 #define QUILL_CHECK_EXCEPTION(S, E, P)                                                             \
-    QUILL_TT_EXCEPTION(tl_check, #S " throws " #E " accepted by " #P, S, E, P)
+    QUILL_TT_EXCEPTION("QUILL_CHECK_EXCEPTION(" #S ", " #E ", " #P ")", tl_check,                  \
+                       #S " throws " #E " accepted by " #P, S, E, P)
 #define QUILL_REQUIRE_EXCEPTION(S, E, P)                                                           \
-    QUILL_TT_EXCEPTION(tl_require, #S " throws " #E " accepted by " #P, S, E, P)
+    QUILL_TT_EXCEPTION("QUILL_REQUIRE_EXCEPTION(" #S ", " #E ", " #P ")", tl_require,              \
+                       #S " throws " #E " accepted by " #P, S, E, P)
 
 // One expression, usually a comparison (a == b, a < b, ...); a failure
 // prints the values of both sides.
-#define QUILL_TEST_WARN(...) QUILL_TT_BUILT(tl_warn, #__VA_ARGS__, __VA_ARGS__)
-#define QUILL_TEST(...) QUILL_TT_BUILT(tl_check, #__VA_ARGS__, __VA_ARGS__)
-#define QUILL_TEST_REQUIRE(...) QUILL_TT_BUILT(tl_require, #__VA_ARGS__, __VA_ARGS__)
+#define QUILL_TEST_WARN(...)                                                                       \
+    QUILL_TT_BUILT("QUILL_TEST_WARN(" #__VA_ARGS__ ")", tl_warn, #__VA_ARGS__, __VA_ARGS__)
+#define QUILL_TEST(...)                                                                            \
+    QUILL_TT_BUILT("QUILL_TEST(" #__VA_ARGS__ ")", tl_check, #__VA_ARGS__, __VA_ARGS__)
+#define QUILL_TEST_REQUIRE(...)                                                                    \
+    QUILL_TT_BUILT("QUILL_TEST_REQUIRE(" #__VA_ARGS__ ")", tl_require, #__VA_ARGS__, __VA_ARGS__)
 
 // ---- messages, checkpoints and context ----------------------------------------
 

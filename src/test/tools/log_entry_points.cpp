@@ -16,11 +16,12 @@ void log_message(cstring file, std::size_t line, lazy_ostream const& message) {
         << message;
 }
 
-check_site last_check = {nullptr, 0};
+check_site last_check = {nullptr, 0, nullptr};
 
 void take_last_check_as_checkpoint() {
     if (last_check.file)
-        unit_test_log_t::instance().set_checkpoint(last_check.file, last_check.line);
+        unit_test_log_t::instance().set_checkpoint(last_check.file, last_check.line,
+                                                   last_check.text);
     last_check.file = nullptr;
 }
 

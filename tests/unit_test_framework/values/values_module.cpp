@@ -197,4 +197,50 @@ QUILL_AUTO_TEST_CASE(an_escaping_exception_shows_the_open_context) {
     }
 }
 
+int refuse() {
+    throw std::runtime_error("refused");
+}
+bool is_odd(int v) {
+    return v % 2 != 0;
+}
+
+// The text of the check last begun once f has thrown out of its arguments.
+template <class F>
+std::string named_by(F f) {
+    try {
+        f();
+    } catch (std::runtime_error const&) {
+    }
+    return quill::test_tools::tt_detail::last_check.text;
+}
+
+QUILL_AUTO_TEST_CASE(each_check_is_named_as_written) {
+    std::string const named[][2] = {
+        {named_by([] { QUILL_CHECK_EQUAL(refuse(), 3); }), "QUILL_CHECK_EQUAL(refuse(), 3)"},
+        {named_by([] { QUILL_TEST(refuse() != 3); }), "QUILL_TEST(refuse() != 3)"},
+        {named_by([] { QUILL_REQUIRE_MESSAGE(refuse() > 0, "got " << 1); }),
+         "QUILL_REQUIRE_MESSAGE(refuse() > 0, \"got \" << 1)"},
+        {named_by([] { QUILL_WARN_CLOSE(refuse(), 3, 0.1); }),
+         "QUILL_WARN_CLOSE(refuse(), 3, 0.1)"},
+        {named_by([] { QUILL_CHECK_PREDICATE(is_odd, (refuse())); }),
+         "QUILL_CHECK_PREDICATE(is_odd, (refuse()))"},
+        {named_by([] { QUILL_CHECK_THROW(refuse(), std::logic_error); }),
+         "QUILL_CHECK_THROW(refuse(), std::logic_error)"},
+    };
+    for (auto const& n : named)
+        QUILL_CHECK_EQUAL(n[0], n[1]);
+}
+
+// The report of an exception out of a check's argument names the check...
+QUILL_AUTO_TEST_CASE(an_exception_in_a_check_names_the_check) {
+    QUILL_CHECK_EQUAL(refuse(), 3);
+}
+
+// ... unless a checkpoint was set after it.
+QUILL_AUTO_TEST_CASE(a_checkpoint_after_the_check_is_named_instead) {
+    QUILL_CHECK(true);
+    QUILL_TEST_CHECKPOINT("after the check");
+    throw std::runtime_error("escaped");
+}
+
 QUILL_AUTO_TEST_SUITE_END()

@@ -98,19 +98,23 @@ inline bool report_assertion(bool passed, lazy_ostream const& assertion_descr, c
     return report_bool_logged(passed, assertion_descr, file_name, line_num, tl, ct, args);
 }
 
-// The place of the check last begun in the running test case: an exception
-// that escapes the case is reported with it as the last checkpoint, unless a
-// checkpoint was set after it. Each check marks it before its arguments are
-// evaluated, so that an exception they throw names their check.
+// The check last begun in the running test case, its place and its text as
+// written (QUILL_CHECK_EQUAL(parse(s), 3)): an exception that escapes the
+// case is reported with it as the last checkpoint, unless a checkpoint was
+// set after it. Each check marks it before its arguments are evaluated, so
+// that an exception they throw names their check. All three are literals of
+// the check's own macro: a mark stores them and copies nothing.
 struct check_site {
     char const* file;
     std::size_t line;
+    char const* text;
 };
 QUILL_TEST_DECL extern check_site last_check;
 
-inline void mark_check(char const* file, std::size_t line) noexcept {
+inline void mark_check(char const* file, std::size_t line, char const* text) noexcept {
     last_check.file = file;
     last_check.line = line;
+    last_check.text = text;
 }
 
 // The failure text of a check as an assertion would word it.
