@@ -1,10 +1,13 @@
-// Fatal signals and termination requests: handlers chained in front of
-// whatever was installed before (the default action, a sanitizer, the
-// user's). The execution monitor, when it holds its own handlers, is
-// installed after these and passes on what it does not capture, so only
-// faults that end the process arrive here. A request the process ignores
+// Fatal signals and termination requests. The fault signals have one
+// handler in the process, the execution monitor's, which tells the last
+// words of what no guarded call captures (see process_faults.hpp); the abort
+// signal and the termination requests, which the monitor leaves alone, have
+// handlers here, chained in front of whatever was installed before (the
+// default action, a sanitizer, the user's). A request the process ignores
 // (SIGHUP under nohup, SIGINT in a background job) stays ignored.
 #include "test/run_end/fatal_faults.hpp"
+
+#include "execution_monitor/process_faults.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -29,10 +32,6 @@ struct fatal_signal {
 };
 
 constexpr fatal_signal fatal_signals[] = {
-    {SIGSEGV, "fatal signal SIGSEGV: memory access violation"},
-    {SIGBUS, "fatal signal SIGBUS: bus error"},
-    {SIGFPE, "fatal signal SIGFPE: arithmetic error"},
-    {SIGILL, "fatal signal SIGILL: illegal instruction"},
     {SIGABRT, "aborted"},
     {SIGTERM, "terminated by signal SIGTERM"},
     {SIGINT, "terminated by signal SIGINT"},
@@ -51,10 +50,9 @@ int index_of(int signo) noexcept {
     return -1;
 }
 
-// The handling from before takes over, put back in place: a fault raised by
-// an instruction comes again when the instruction runs again on return, with
-// what the processor told; a signal that was sent is sent again, pending
-// until this handler returns.
+// The handling from before takes over, put back in place: a signal that was
+// sent (or raised, as abort does) is sent again, pending until this handler
+// returns.
 void pass_on(int i, siginfo_t const* info) noexcept {
     sigaction(fatal_signals[i].signo, &previous[i], nullptr);
     installed[i] = false;
@@ -129,6 +127,7 @@ thread_local thread_handler_stack handler_stack;
 } // namespace
 
 void install(last_words on_fault) noexcept {
+    ::quill::detail::monitor_platform::hold_process_handlers(on_fault);
     callback = on_fault;
     struct sigaction action = {};
     action.sa_sigaction = &quill_fatal_signal;
@@ -152,6 +151,7 @@ void remove() noexcept {
         if (installed[i])
             sigaction(fatal_signals[i].signo, &previous[i], nullptr);
     callback = nullptr;
+    ::quill::detail::monitor_platform::release_process_handlers();
 }
 
 void prepare_this_thread() noexcept {
