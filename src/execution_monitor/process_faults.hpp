@@ -24,6 +24,12 @@ using last_words = void (*)(char const* reason) noexcept;
 void hold_process_handlers(last_words on_fault) noexcept;
 void release_process_handlers() noexcept;
 
+// Gives the calling thread what the handlers need to run after it overflowed
+// its stack, until the thread ends: POSIX, a handler stack, unless the thread
+// has one of its own already (a sanitizer's, the user's); Windows, a stack
+// guarantee. Once per thread; the monitor's guarded calls then use it.
+void prepare_this_thread() noexcept;
+
 } // namespace quill::detail::monitor_platform
 
 #endif

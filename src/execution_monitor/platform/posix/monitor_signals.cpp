@@ -257,9 +257,19 @@ std::size_t handler_stack_size() noexcept {
 
 // The handlers' own stack on this thread, so that they can run after a stack
 // overflow: allocated on first use, set while held, the thread's previous
-// one put back when the last hold ends.
+// one put back when the last hold ends. Kept, it is held until the thread
+// ends.
 class thread_handler_stack {
 public:
+    void keep() noexcept {
+        if (m_kept)
+            return;
+        m_kept = true;
+        stack_t current = {};
+        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
+            return; // the thread's own stays
+        acquire();
+    }
     void acquire() noexcept {
         if (m_holders++ != 0)
             return;
@@ -291,6 +301,7 @@ private:
     stack_t m_previous = {};
     unsigned m_holders = 0;
     bool m_set = false;
+    bool m_kept = false;
 };
 
 thread_local thread_handler_stack handler_stack;
@@ -398,6 +409,10 @@ void release_process_handlers() noexcept {
     process_last_words.store(nullptr);
     if (--installation_holders == 0)
         restore_handlers();
+}
+
+void prepare_this_thread() noexcept {
+    handler_stack.keep();
 }
 
 bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings,

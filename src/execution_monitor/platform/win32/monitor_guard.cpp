@@ -153,6 +153,16 @@ void release_process_handlers() noexcept {
     }
 }
 
+// The filter of an overflowed stack runs in what the guarantee keeps free.
+void prepare_this_thread() noexcept {
+    static thread_local bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    ULONG size = 64 * 1024;
+    SetThreadStackGuarantee(&size);
+}
+
 bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings,
                   fault_filter filter, void* filter_context) {
     filter_binding binding{filter, filter_context, 0};

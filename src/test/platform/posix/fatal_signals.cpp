@@ -71,59 +71,6 @@ extern "C" void quill_fatal_signal(int signo, siginfo_t* info, void*) {
     errno = saved_errno;
 }
 
-std::size_t handler_stack_size() noexcept {
-    std::size_t size = 64 * 1024;
-#if defined(_SC_SIGSTKSZ)
-    long const minimum = sysconf(_SC_SIGSTKSZ);
-    if (minimum > 0 && static_cast<std::size_t>(minimum) > size)
-        size = static_cast<std::size_t>(minimum);
-#endif
-    return size;
-}
-
-// A thread's handler stack, set when the thread has none; the thread's own
-// choice stays when it has one (the execution monitor's, a sanitizer's).
-class thread_handler_stack {
-public:
-    void prepare() noexcept {
-        if (m_tried)
-            return;
-        m_tried = true;
-        stack_t current = {};
-        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
-            return;
-        m_size = handler_stack_size();
-        m_memory = static_cast<char*>(std::malloc(m_size));
-        if (m_memory == nullptr)
-            return;
-        stack_t stack = {};
-        stack.ss_sp = m_memory;
-        stack.ss_size = m_size;
-        m_set = sigaltstack(&stack, nullptr) == 0;
-    }
-    ~thread_handler_stack() {
-        if (m_set) {
-            stack_t off = {};
-            off.ss_flags = SS_DISABLE;
-            stack_t current = {};
-            // Only ours is taken down.
-            if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_memory)
-                sigaltstack(&off, nullptr);
-            else
-                return; // someone else's is set: ours may still be saved there
-        }
-        std::free(m_memory);
-    }
-
-private:
-    char* m_memory = nullptr;
-    std::size_t m_size = 0;
-    bool m_tried = false;
-    bool m_set = false;
-};
-
-thread_local thread_handler_stack handler_stack;
-
 } // namespace
 
 void install(last_words on_fault) noexcept {
@@ -155,7 +102,7 @@ void remove() noexcept {
 }
 
 void prepare_this_thread() noexcept {
-    handler_stack.prepare();
+    ::quill::detail::monitor_platform::prepare_this_thread();
 }
 
 static_assert(sizeof(sem_t) <= 64 && alignof(sem_t) <= 16);

@@ -131,14 +131,8 @@ void remove() noexcept {
     callback = nullptr;
 }
 
-// The filter of an overflowed stack runs in what the guarantee keeps free.
 void prepare_this_thread() noexcept {
-    static thread_local bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    ULONG size = 64 * 1024;
-    SetThreadStackGuarantee(&size);
+    ::quill::detail::monitor_platform::prepare_this_thread();
 }
 
 wakeup::wakeup() noexcept : m_handle(CreateSemaphoreW(nullptr, 0, 0x7FFFFFFF, nullptr)) {
