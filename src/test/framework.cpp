@@ -76,14 +76,18 @@ bool ordered_before(observer_list::entry a, observer_list::entry b) noexcept {
 
 } // namespace
 
+void observer_list::changed() noexcept {
+    ++m_version;
+    unit_test::impl::pass_audience_changed();
+}
+
 bool observer_list::insert(test_observer& to) {
     auto const same = [&to](entry const& e) { return e.observer == &to; };
     if (std::find_if(m_entries.begin(), m_entries.end(), same) != m_entries.end())
         return false;
     entry const e{to.priority(), &to, to.wants_passing_assertions()};
     m_entries.insert(std::upper_bound(m_entries.begin(), m_entries.end(), e, ordered_before), e);
-    ++m_version;
-    unit_test::impl::disarm_quiet_pass();
+    changed();
     return true;
 }
 
@@ -93,8 +97,7 @@ bool observer_list::erase(test_observer& to) {
     if (found == m_entries.end())
         return false;
     m_entries.erase(found);
-    ++m_version;
-    unit_test::impl::disarm_quiet_pass();
+    changed();
     return true;
 }
 
@@ -102,8 +105,7 @@ void observer_list::clear() noexcept {
     if (m_entries.empty())
         return;
     m_entries.clear();
-    ++m_version;
-    unit_test::impl::disarm_quiet_pass();
+    changed();
 }
 
 std::size_t observer_list::after(entry e) const noexcept {
@@ -336,7 +338,7 @@ int add_context(lazy_ostream const& context_descr, bool sticky) {
     context_descr(os);
     std::uint32_t const id = s.next_context_id++;
     s.contexts.push_back(impl::context_entry{os.str(), id, sticky});
-    unit_test::impl::disarm_quiet_pass();
+    unit_test::impl::quiet_pass_interrupted();
     return static_cast<int>(id);
 }
 

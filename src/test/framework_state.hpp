@@ -103,6 +103,10 @@ public:
     std::size_t before(entry e) const noexcept;
 
 private:
+    // Whenever an observer is added or removed: who hears of passing checks
+    // may have changed too.
+    void changed() noexcept;
+
     std::vector<entry> m_entries;
     std::uint64_t m_version = 0;
 };

@@ -304,32 +304,6 @@ void write_assertion(Sink& sink, assertion_result const& ar, lazy_ostream const&
 
 quiet_pass_state quiet_pass = {nullptr, 0, nullptr, nullptr};
 
-namespace {
-
-// After a pass that was logged nowhere: the next passes of the unit go the
-// quiet way when nobody else would see them.
-void arm_quiet_pass(unit_test::framework::impl::framework_state& state) {
-    bool counted = false;
-    // The collector's count is what the quiet way keeps; the log's loggers
-    // were asked already (skip_entry).
-    for (auto const& entry : state.observers.entries()) {
-        if (entry.observer == &unit_test::results_collector_t::instance())
-            counted = true;
-        else if (entry.wants_passes)
-            return;
-    }
-    if (!counted || !state.contexts.empty())
-        return;
-    if (std::uint32_t* passed = unit_test::impl::passed_count_of_current_unit()) {
-        quiet_pass.m_unit = state.current_unit;
-        quiet_pass.m_current_unit = &state.current_unit;
-        quiet_pass.m_in_progress = &state.in_progress;
-        quiet_pass.m_passed = passed;
-    }
-}
-
-} // namespace
-
 bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& assertion_descr,
                              cstring file_name, std::size_t line_num, tool_level tl, check_type ct,
                              check_args args) {
@@ -360,7 +334,7 @@ bool report_assertion_logged(assertion_result const& ar, lazy_ostream const& ass
 
     tool_words const words = words_of(tl);
     if (tl == tl_pass && unit_test::log_dispatch::skip_entry(words.level)) {
-        arm_quiet_pass(state);
+        unit_test::impl::arm_quiet_pass(state);
     } else {
         unit_test_log_t& log = unit_test_log_t::instance();
         log << unit_test::log::begin(file_name, line_num) << words.level;
@@ -477,7 +451,7 @@ void prepare_exception_report() {
     for (auto text = left.rbegin(); text != left.rend(); ++text)
         state.contexts.push_back({*text, state.next_context_id++, false}); // for this report only
     if (!left.empty())
-        unit_test::impl::disarm_quiet_pass();
+        unit_test::impl::quiet_pass_interrupted();
     left.clear();
 }
 

@@ -247,7 +247,6 @@ void unit_test_log_t::exception_caught(execution_exception const& ex) {
 // ---- configuration ----------------------------------------------------------
 
 void unit_test_log_t::set_stream(std::ostream& os) {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress())
         return;
@@ -269,7 +268,6 @@ std::ostream* unit_test_log_t::get_stream(output_format log_format) const {
 }
 
 log_level unit_test_log_t::set_threshold_level(log_level lev) {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (lev == level_invalid || s.entry_in_progress())
         return level_invalid;
@@ -282,7 +280,6 @@ log_level unit_test_log_t::set_threshold_level(log_level lev) {
 }
 
 log_level unit_test_log_t::set_threshold_level(output_format log_format, log_level lev) {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (lev == level_invalid || s.entry_in_progress())
         return level_invalid;
@@ -295,7 +292,6 @@ log_level unit_test_log_t::set_threshold_level(output_format log_format, log_lev
 }
 
 void unit_test_log_t::add_format(output_format log_format) {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress())
         return;
@@ -304,7 +300,6 @@ void unit_test_log_t::add_format(output_format log_format) {
 }
 
 void unit_test_log_t::set_format(output_format log_format) {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress())
         return;
@@ -318,7 +313,7 @@ unit_test_log_formatter* unit_test_log_t::get_formatter(output_format log_format
 }
 
 void unit_test_log_t::add_formatter(unit_test_log_formatter* the_formatter) {
-    impl::disarm_quiet_pass();
+    impl::pass_audience_changed();
     log_dispatch_state& s = state();
     // Whoever passes a formatter gives it to us, even when it is refused.
     std::shared_ptr<unit_test_log_formatter> owned(the_formatter);
@@ -340,7 +335,6 @@ void unit_test_log_t::add_formatter(unit_test_log_formatter* the_formatter) {
 }
 
 void unit_test_log_t::set_formatter(unit_test_log_formatter* the_formatter) {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     if (s.entry_in_progress()) {
         delete the_formatter;
@@ -370,7 +364,6 @@ void unit_test_log_t::set_formatter(unit_test_log_formatter* the_formatter) {
 }
 
 void unit_test_log_t::configure() {
-    impl::disarm_quiet_pass();
     log_dispatch_state& s = state();
     s.m_active.clear();
     for (std::size_t i = 0; i < s.m_slots.size(); ++i) {
@@ -380,6 +373,7 @@ void unit_test_log_t::configure() {
             slot.m_entry_in_progress = false;
         }
     }
+    impl::pass_audience_changed();
 }
 
 // ---- entries ----------------------------------------------------------------
@@ -388,7 +382,7 @@ unit_test_log_t& unit_test_log_t::operator<<(log::begin const& b) {
     gate_pass const pass;
     if (!pass)
         return *this;
-    impl::disarm_quiet_pass();
+    impl::quiet_pass_interrupted();
     log_dispatch_state& s = state();
     close_entry_in_progress(s);
     for (std::size_t i : s.m_active)

@@ -26,8 +26,8 @@ void unit_test_log_formatter::log_entry_value(std::ostream& os, lazy_ostream con
 }
 
 void unit_test_log_formatter::set_log_level(log_level new_level) {
-    impl::disarm_quiet_pass();
     m_log_level = new_level;
+    impl::pass_audience_changed();
 }
 
 log_level unit_test_log_formatter::get_log_level() const {

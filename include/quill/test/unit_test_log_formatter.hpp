@@ -113,7 +113,8 @@ public:
     virtual void log_entry_context(std::ostream& os, log_level level, cstring context) = 0;
     virtual void entry_context_finish(std::ostream& os, log_level level) = 0;
 
-    // The least level this format writes.
+    // The least level this format writes. An override calls this one: it
+    // tells the log that who hears of passing checks may have changed.
     virtual void set_log_level(log_level new_level);
     virtual log_level get_log_level() const;
     // Whether the entries of passing checks are to reach this formatter;

@@ -125,6 +125,14 @@ bool entry_matters(log_level level) noexcept {
     return false;
 }
 
+bool writes_passes() noexcept {
+    log_dispatch_state const& s = state();
+    for (std::size_t i : s.m_active)
+        if (writes(s.m_slots[i], level_success))
+            return true;
+    return false;
+}
+
 bool skip_entry(log_level level) {
     gate_pass const pass;
     if (!pass)

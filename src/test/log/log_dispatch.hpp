@@ -23,6 +23,10 @@ bool entry_matters(log_level level) noexcept;
 // does nothing.
 bool skip_entry(log_level level);
 
+// Whether some active logger writes the entries of passing checks (what the
+// quiet way of a pass asks; see test/quiet_pass.hpp).
+bool writes_passes() noexcept;
+
 // Where a thread counts its calls into the dispatcher (see log_dispatch.cpp).
 struct alignas(64) call_slot {
     std::atomic<int> depth{0};

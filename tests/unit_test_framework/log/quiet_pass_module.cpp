@@ -111,3 +111,30 @@ QUILL_AUTO_TEST_CASE(observers_declare_whether_they_want_passes) {
     QUILL_CHECK(!quiet_with_default);
     QUILL_CHECK_EQUAL(counter.m_passes, 2);
 }
+
+// A formatter whose level is changed on the formatter itself, not through the
+// log, writes the very next pass; put back, passes are quiet again.
+QUILL_AUTO_TEST_CASE(a_formatter_level_changed_directly_is_heard) {
+    int a = 1;
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK(a == 1);
+    bool const quiet_before = passes_are_quiet();
+    QUILL_CHECK(quiet_before);
+
+    unit_test_log_t& log = unit_test_log_t::instance();
+    unit_test_log_formatter* const hrf = log.get_formatter(format_hrf);
+    QUILL_REQUIRE(hrf != nullptr);
+    std::ostringstream text;
+    log.set_stream(format_hrf, text);
+    log_level const previous = hrf->get_log_level();
+    hrf->set_log_level(level_success);
+    QUILL_CHECK(a == 1);
+    hrf->set_log_level(previous);
+    log.set_stream(format_hrf, std::cout);
+    QUILL_CHECK(text.str().find("check a == 1 has passed") != std::string::npos);
+
+    QUILL_CHECK(a == 1);
+    QUILL_CHECK(a == 1);
+    bool const quiet_after = passes_are_quiet();
+    QUILL_CHECK(quiet_after);
+}

@@ -2,10 +2,14 @@
 // thread holds them (every guarded call, and the framework for a whole run),
 // each thread's handler stack likewise while its calls and runs hold it; so a
 // run of many calls installs them once. A captured fault leaves the handler
-// by a jump to its guarded call. Signals are translated to the
-// structured-exception codes the monitor's texts are keyed by.
+// by a jump to its guarded call; one that no call captures goes to the
+// process's last words (see process_faults.hpp), then to what was there
+// before. Signals are translated to the structured-exception codes the
+// monitor's texts are keyed by.
 #include "execution_monitor/monitor_platform.hpp"
+#include "execution_monitor/process_faults.hpp"
 
+#include <atomic>
 #include <cerrno>
 #include <csetjmp>
 #include <csignal>
@@ -29,11 +33,20 @@ namespace {
 constexpr int guarded_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 constexpr int signal_count = sizeof guarded_signals / sizeof guarded_signals[0];
 
+// What the last words are told of each (none for SIGTRAP).
+constexpr char const* last_words_reasons[signal_count] = {
+    "fatal signal SIGSEGV: memory access violation", "fatal signal SIGBUS: bus error",
+    "fatal signal SIGFPE: arithmetic error", "fatal signal SIGILL: illegal instruction", nullptr};
+
+// Set while the framework's run end holds the handlers; read in the handler.
+std::atomic<last_words> process_last_words{nullptr};
+
 // A stack overflow faults on the stack pointer or within this distance of it.
 constexpr std::uintptr_t stack_overflow_reach = 64 * 1024;
 
 struct active_guard {
     sigjmp_buf jump;
+    // Null when the call does not catch faults: they are not its to capture.
     fault_filter filter;
     void* context;
     // The stack the call runs on: from the call's frame down to the limit,
@@ -192,7 +205,8 @@ bool on_guarded_stack(active_guard const& guard, fault_info const& fault,
 extern "C" void monitor_fault_handler(int signo, siginfo_t* info, void* ucontext) {
     int const saved_errno = errno;
     int const index = signal_index(signo);
-    if (active_guard* guard = current_guard) {
+    active_guard* const guard = current_guard;
+    if (guard != nullptr && guard->filter != nullptr) {
         fault_info const fault = translate(signo, info, ucontext);
         if (on_guarded_stack(*guard, fault, ucontext)) {
             switch (guard->filter(fault, guard->context)) {
@@ -207,6 +221,9 @@ extern "C" void monitor_fault_handler(int signo, siginfo_t* info, void* ucontext
             }
         }
     }
+    if (last_words const f = process_last_words.load();
+        f != nullptr && index >= 0 && last_words_reasons[index] != nullptr)
+        f(last_words_reasons[index]);
     pass_on(signo, info, ucontext,
             index >= 0 && replaced[index] ? &previous_actions[index] : nullptr);
     errno = saved_errno;
@@ -240,9 +257,19 @@ std::size_t handler_stack_size() noexcept {
 
 // The handlers' own stack on this thread, so that they can run after a stack
 // overflow: allocated on first use, set while held, the thread's previous
-// one put back when the last hold ends.
+// one put back when the last hold ends. Kept, it is held until the thread
+// ends.
 class thread_handler_stack {
 public:
+    void keep() noexcept {
+        if (m_kept)
+            return;
+        m_kept = true;
+        stack_t current = {};
+        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
+            return; // the thread's own stays
+        acquire();
+    }
     void acquire() noexcept {
         if (m_holders++ != 0)
             return;
@@ -274,6 +301,7 @@ private:
     stack_t m_previous = {};
     unsigned m_holders = 0;
     bool m_set = false;
+    bool m_kept = false;
 };
 
 thread_local thread_handler_stack handler_stack;
@@ -369,6 +397,24 @@ handler_hold::~handler_hold() {
     }
 }
 
+void hold_process_handlers(last_words on_fault) noexcept {
+    std::lock_guard<std::mutex> const lock(installation_lock);
+    if (installation_holders++ == 0)
+        install_handlers();
+    process_last_words.store(on_fault);
+}
+
+void release_process_handlers() noexcept {
+    std::lock_guard<std::mutex> const lock(installation_lock);
+    process_last_words.store(nullptr);
+    if (--installation_holders == 0)
+        restore_handlers();
+}
+
+void prepare_this_thread() noexcept {
+    handler_stack.keep();
+}
+
 bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings,
                   fault_filter filter, void* filter_context) {
     bool const handlers = settings.catch_system_errors || settings.fp_traps;
@@ -378,7 +424,9 @@ bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings
         no_handler_stack.emplace();
 
     active_guard guard;
-    guard.filter = filter;
+    // The handlers may be installed for others (the framework's run holds
+    // them throughout): a call that does not catch leaves faults to them.
+    guard.filter = handlers ? filter : nullptr;
     guard.context = filter_context;
     guard.stack_top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     static thread_local thread_stack_bounds const thread_stack;

@@ -2,11 +2,15 @@
 // the monitor about every exception raised below it. A stack overflow leaves
 // too little stack to walk the frames on, so while a call is guarded a
 // vectored handler, which runs before that walk, takes it instead and resumes
-// at the guarded frame directly. The vectored handler is registered while
-// anyone holds it (every guarded call, and the framework for a whole run).
+// at the guarded frame directly; an overflow that no call captures goes to
+// the process's last words (see process_faults.hpp). The vectored handler is
+// registered while anyone holds it (every guarded call, and the framework for
+// a whole run).
 #include "execution_monitor/monitor_platform.hpp"
 #include "execution_monitor/platform/win32/monitor_seh.hpp"
+#include "execution_monitor/process_faults.hpp"
 
+#include <atomic>
 #include <malloc.h>
 #include <mutex>
 
@@ -59,23 +63,37 @@ LONG filter_exception(EXCEPTION_POINTERS* exception, void* context) {
     return EXCEPTION_CONTINUE_SEARCH;
 }
 
+// Set while the framework's run end holds the handler; read in it.
+std::atomic<last_words> process_last_words{nullptr};
+
 LONG WINAPI take_stack_overflow(EXCEPTION_POINTERS* exception) {
+    DWORD const code = exception->ExceptionRecord->ExceptionCode;
+    if (code != static_cast<DWORD>(STATUS_STACK_OVERFLOW))
+        return EXCEPTION_CONTINUE_SEARCH;
     active_call const* active = current_call;
     // An overflow of another stack (a fiber's, switched to inside the call)
     // is not the call's: its frames are not on the call's stack either.
-    if (exception->ExceptionRecord->ExceptionCode != static_cast<DWORD>(STATUS_STACK_OVERFLOW) ||
-        !active || !active->call->frame || active->stack_base != current_stack_base())
-        return EXCEPTION_CONTINUE_SEARCH;
-    quill_seh_call const& call = *active->call;
-    LONG const decision = call.filter(exception, call.filter_context);
-    if (decision == EXCEPTION_EXECUTE_HANDLER) {
-        // The landing restores the callee-saved registers of the guarded frame.
-        exception->ContextRecord->Rsp = reinterpret_cast<DWORD64>(call.frame);
-        exception->ContextRecord->Rip = reinterpret_cast<DWORD64>(quill_seh_landing);
-        exception->ContextRecord->Rax = 1;
-        return EXCEPTION_CONTINUE_EXECUTION;
+    if (active && active->call->frame && active->stack_base == current_stack_base()) {
+        quill_seh_call const& call = *active->call;
+        LONG const decision = call.filter(exception, call.filter_context);
+        if (decision == EXCEPTION_EXECUTE_HANDLER) {
+            // The landing restores the callee-saved registers of the guarded
+            // frame.
+            exception->ContextRecord->Rsp = reinterpret_cast<DWORD64>(call.frame);
+            exception->ContextRecord->Rip = reinterpret_cast<DWORD64>(quill_seh_landing);
+            exception->ContextRecord->Rax = 1;
+            return EXCEPTION_CONTINUE_EXECUTION;
+        }
+        if (decision != EXCEPTION_CONTINUE_SEARCH)
+            return decision;
     }
-    return decision;
+    // Not captured: no filter further up could run on what is left of the
+    // stack. The process ends with the overflow's code, as it would have.
+    if (last_words const f = process_last_words.load()) {
+        f("unhandled exception code 0xC00000FD");
+        TerminateProcess(GetCurrentProcess(), code);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 std::mutex registration_lock;
@@ -117,6 +135,32 @@ handler_hold::~handler_hold() {
         RemoveVectoredExceptionHandler(registration);
         registration = nullptr;
     }
+}
+
+void hold_process_handlers(last_words on_fault) noexcept {
+    std::lock_guard<std::mutex> const lock(registration_lock);
+    if (registration_holders++ == 0)
+        registration = AddVectoredExceptionHandler(1, &take_stack_overflow);
+    process_last_words.store(on_fault);
+}
+
+void release_process_handlers() noexcept {
+    std::lock_guard<std::mutex> const lock(registration_lock);
+    process_last_words.store(nullptr);
+    if (--registration_holders == 0 && registration) {
+        RemoveVectoredExceptionHandler(registration);
+        registration = nullptr;
+    }
+}
+
+// The filter of an overflowed stack runs in what the guarantee keeps free.
+void prepare_this_thread() noexcept {
+    static thread_local bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    ULONG size = 64 * 1024;
+    SetThreadStackGuarantee(&size);
 }
 
 bool guarded_call(void (*body)(void*), void* arg, guard_settings const& settings,

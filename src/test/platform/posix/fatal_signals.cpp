@@ -1,10 +1,13 @@
-// Fatal signals and termination requests: handlers chained in front of
-// whatever was installed before (the default action, a sanitizer, the
-// user's). The execution monitor, when it holds its own handlers, is
-// installed after these and passes on what it does not capture, so only
-// faults that end the process arrive here. A request the process ignores
+// Fatal signals and termination requests. The fault signals have one
+// handler in the process, the execution monitor's, which tells the last
+// words of what no guarded call captures (see process_faults.hpp); the abort
+// signal and the termination requests, which the monitor leaves alone, have
+// handlers here, chained in front of whatever was installed before (the
+// default action, a sanitizer, the user's). A request the process ignores
 // (SIGHUP under nohup, SIGINT in a background job) stays ignored.
 #include "test/run_end/fatal_faults.hpp"
+
+#include "execution_monitor/process_faults.hpp"
 
 #include <atomic>
 #include <cerrno>
@@ -29,10 +32,6 @@ struct fatal_signal {
 };
 
 constexpr fatal_signal fatal_signals[] = {
-    {SIGSEGV, "fatal signal SIGSEGV: memory access violation"},
-    {SIGBUS, "fatal signal SIGBUS: bus error"},
-    {SIGFPE, "fatal signal SIGFPE: arithmetic error"},
-    {SIGILL, "fatal signal SIGILL: illegal instruction"},
     {SIGABRT, "aborted"},
     {SIGTERM, "terminated by signal SIGTERM"},
     {SIGINT, "terminated by signal SIGINT"},
@@ -51,10 +50,9 @@ int index_of(int signo) noexcept {
     return -1;
 }
 
-// The handling from before takes over, put back in place: a fault raised by
-// an instruction comes again when the instruction runs again on return, with
-// what the processor told; a signal that was sent is sent again, pending
-// until this handler returns.
+// The handling from before takes over, put back in place: a signal that was
+// sent (or raised, as abort does) is sent again, pending until this handler
+// returns.
 void pass_on(int i, siginfo_t const* info) noexcept {
     sigaction(fatal_signals[i].signo, &previous[i], nullptr);
     installed[i] = false;
@@ -73,62 +71,10 @@ extern "C" void quill_fatal_signal(int signo, siginfo_t* info, void*) {
     errno = saved_errno;
 }
 
-std::size_t handler_stack_size() noexcept {
-    std::size_t size = 64 * 1024;
-#if defined(_SC_SIGSTKSZ)
-    long const minimum = sysconf(_SC_SIGSTKSZ);
-    if (minimum > 0 && static_cast<std::size_t>(minimum) > size)
-        size = static_cast<std::size_t>(minimum);
-#endif
-    return size;
-}
-
-// A thread's handler stack, set when the thread has none; the thread's own
-// choice stays when it has one (the execution monitor's, a sanitizer's).
-class thread_handler_stack {
-public:
-    void prepare() noexcept {
-        if (m_tried)
-            return;
-        m_tried = true;
-        stack_t current = {};
-        if (sigaltstack(nullptr, &current) != 0 || (current.ss_flags & SS_DISABLE) == 0)
-            return;
-        m_size = handler_stack_size();
-        m_memory = static_cast<char*>(std::malloc(m_size));
-        if (m_memory == nullptr)
-            return;
-        stack_t stack = {};
-        stack.ss_sp = m_memory;
-        stack.ss_size = m_size;
-        m_set = sigaltstack(&stack, nullptr) == 0;
-    }
-    ~thread_handler_stack() {
-        if (m_set) {
-            stack_t off = {};
-            off.ss_flags = SS_DISABLE;
-            stack_t current = {};
-            // Only ours is taken down.
-            if (sigaltstack(nullptr, &current) == 0 && current.ss_sp == m_memory)
-                sigaltstack(&off, nullptr);
-            else
-                return; // someone else's is set: ours may still be saved there
-        }
-        std::free(m_memory);
-    }
-
-private:
-    char* m_memory = nullptr;
-    std::size_t m_size = 0;
-    bool m_tried = false;
-    bool m_set = false;
-};
-
-thread_local thread_handler_stack handler_stack;
-
 } // namespace
 
 void install(last_words on_fault) noexcept {
+    ::quill::detail::monitor_platform::hold_process_handlers(on_fault);
     callback = on_fault;
     struct sigaction action = {};
     action.sa_sigaction = &quill_fatal_signal;
@@ -152,10 +98,11 @@ void remove() noexcept {
         if (installed[i])
             sigaction(fatal_signals[i].signo, &previous[i], nullptr);
     callback = nullptr;
+    ::quill::detail::monitor_platform::release_process_handlers();
 }
 
 void prepare_this_thread() noexcept {
-    handler_stack.prepare();
+    ::quill::detail::monitor_platform::prepare_this_thread();
 }
 
 static_assert(sizeof(sem_t) <= 64 && alignof(sem_t) <= 16);

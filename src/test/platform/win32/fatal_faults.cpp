@@ -2,8 +2,14 @@
 // raises for abort() and which no exception handler sees), SIGTERM and the
 // console's control events (Ctrl+C, Ctrl+Break, the console closed, the user
 // logging off, the system shutting down). Each hands on to what was
-// installed before.
+// installed before. A stack overflow leaves too little stack for the walk of
+// the frames that would bring it to the filter (Wine cannot even start it on
+// a main thread): the execution monitor's vectored handler, which runs
+// first, tells the last words of one that no guarded call captures (see
+// process_faults.hpp).
 #include "test/run_end/fatal_faults.hpp"
+
+#include "execution_monitor/process_faults.hpp"
 
 #include <windows.h>
 
@@ -43,23 +49,6 @@ LONG WINAPI on_unhandled_exception(EXCEPTION_POINTERS* exception) {
         return EXCEPTION_EXECUTE_HANDLER;
     return decision;
 }
-
-// A stack overflow leaves too little stack for the walk of the frames that
-// would bring the exception to the filter above (Wine cannot even start it on
-// a main thread): a vectored handler, which runs first, takes it. It is
-// registered last, so that the execution monitor's own, which captures an
-// overflow inside a guarded call, comes before it. The process then ends
-// with the overflow's code, as it would have.
-LONG WINAPI on_stack_overflow(EXCEPTION_POINTERS* exception) {
-    DWORD const code = exception->ExceptionRecord->ExceptionCode;
-    last_words const f = callback;
-    if (code != static_cast<DWORD>(STATUS_STACK_OVERFLOW) || f == nullptr)
-        return EXCEPTION_CONTINUE_SEARCH;
-    f(reason_for(code));
-    TerminateProcess(GetCurrentProcess(), code);
-    return EXCEPTION_CONTINUE_SEARCH;
-}
-void* overflow_registration = nullptr;
 
 bool is_handler(void (*h)(int)) noexcept {
     return h != SIG_DFL && h != SIG_IGN && h != SIG_ERR;
@@ -125,20 +114,16 @@ void install(last_words on_fault) noexcept {
     if (previous_term == SIG_IGN)
         std::signal(SIGTERM, SIG_IGN);
     SetConsoleCtrlHandler(&on_console_event, TRUE);
-    overflow_registration = AddVectoredExceptionHandler(0, &on_stack_overflow);
+    ::quill::detail::monitor_platform::hold_process_handlers(on_fault);
     installed = true;
-    // The run's own thread, on its own stack: the filter of an overflowed
-    // stack runs in what the guarantee keeps free.
-    ULONG size = 64 * 1024;
-    SetThreadStackGuarantee(&size);
+    // The run's own thread, on its own stack.
+    ::quill::detail::monitor_platform::prepare_this_thread();
 }
 
 void remove() noexcept {
     if (!installed)
         return;
-    if (overflow_registration != nullptr)
-        RemoveVectoredExceptionHandler(overflow_registration);
-    overflow_registration = nullptr;
+    ::quill::detail::monitor_platform::release_process_handlers();
     SetConsoleCtrlHandler(&on_console_event, FALSE);
     SetUnhandledExceptionFilter(previous_filter);
     std::signal(SIGABRT, previous_abort == SIG_ERR ? SIG_DFL : previous_abort);
@@ -147,8 +132,8 @@ void remove() noexcept {
     callback = nullptr;
 }
 
-// Other threads keep the system's own reserve for the vectored handler
-// above, which needs little: the guarantee acts on whatever stack the
+// Other threads keep the system's own reserve for the overflow's vectored
+// handler, which needs little: the guarantee acts on whatever stack the
 // thread's block names at the call, and a thread that runs test code may be
 // running a fiber then (a context switch moves the stack bounds there), whose
 // stack the guarantee must not touch.
