@@ -19,17 +19,16 @@ constexpr std::size_t slot_count = 256;
 call_slot slots[slot_count];
 
 // Gives the slot back when its thread ends.
-struct slot_release {
-    call_slot* slot = nullptr;
-    ~slot_release() {
-        if (slot != nullptr && slot != &shared_slot) {
-            slot->depth.store(0, std::memory_order_release);
-            slot->taken.store(false, std::memory_order_release);
-        }
-        // Calls made later in the thread's end count in the shared slot.
-        slot_of_this_thread = &shared_slot;
+// At the end of the thread that took it.
+void release_slot(void* taken) noexcept {
+    auto* const slot = static_cast<call_slot*>(taken);
+    if (slot != nullptr && slot != &shared_slot) {
+        slot->depth.store(0, std::memory_order_release);
+        slot->taken.store(false, std::memory_order_release);
     }
-};
+    // Calls made later in the thread's end count in the shared slot.
+    slot_of_this_thread = &shared_slot;
+}
 
 // Whether the logger writes an entry at `level`: the entries of passing checks
 // only when its formatter wants them (a JUnit document below level "all"
@@ -62,8 +61,7 @@ call_slot* first_call_of_this_thread() noexcept {
             break;
         }
     }
-    static thread_local slot_release release;
-    release.slot = found;
+    framework::impl::fatal_faults::release_at_thread_exit(&release_slot, found);
     slot_of_this_thread = found;
     return found;
 }

@@ -25,6 +25,12 @@ void remove() noexcept;
 // hooks are installed); once per thread, kept until the thread ends.
 void prepare_this_thread() noexcept;
 
+// Calls `release(what)` when the calling thread ends; once per thread (a
+// later call replaces what is released). Not a C++ thread_local destructor:
+// under MinGW those run in the middle of the thread's teardown, where a
+// thread that still runs fibers then can leave the heap locked.
+void release_at_thread_exit(void (*release)(void*), void* what) noexcept;
+
 // A count that one thread waits on and any context posts to, signal handlers
 // included.
 class wakeup {

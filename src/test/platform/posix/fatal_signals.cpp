@@ -132,6 +132,23 @@ void wakeup::wait() noexcept {
     }
 }
 
+namespace {
+struct thread_exit_release {
+    void (*release)(void*) = nullptr;
+    void* what = nullptr;
+    ~thread_exit_release() {
+        if (release != nullptr)
+            release(what);
+    }
+};
+} // namespace
+
+void release_at_thread_exit(void (*release)(void*), void* what) noexcept {
+    static thread_local thread_exit_release at_exit;
+    at_exit.release = release;
+    at_exit.what = what;
+}
+
 void pause_briefly() noexcept {
     timespec pause = {0, 1000000};
     nanosleep(&pause, nullptr);

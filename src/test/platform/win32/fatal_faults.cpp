@@ -161,6 +161,41 @@ void wakeup::wait() noexcept {
     WaitForSingleObject(m_handle, INFINITE);
 }
 
+namespace {
+struct thread_exit_release {
+    void (*release)(void*);
+    void* what;
+};
+
+// A fiber-local slot's callback runs when the thread ends, before the
+// run-time takes the thread's emulated thread-locals down.
+void WINAPI on_thread_exit(void* data) {
+    auto* const entry = static_cast<thread_exit_release*>(data);
+    if (entry == nullptr)
+        return;
+    entry->release(entry->what);
+    HeapFree(GetProcessHeap(), 0, entry);
+}
+} // namespace
+
+void release_at_thread_exit(void (*release)(void*), void* what) noexcept {
+    static DWORD const slot = FlsAlloc(&on_thread_exit);
+    if (slot == FLS_OUT_OF_INDEXES)
+        return;
+    auto* entry = static_cast<thread_exit_release*>(FlsGetValue(slot));
+    if (entry == nullptr) {
+        entry = static_cast<thread_exit_release*>(
+            HeapAlloc(GetProcessHeap(), 0, sizeof(thread_exit_release)));
+        if (entry == nullptr || !FlsSetValue(slot, entry)) {
+            if (entry != nullptr)
+                HeapFree(GetProcessHeap(), 0, entry);
+            return;
+        }
+    }
+    entry->release = release;
+    entry->what = what;
+}
+
 void pause_briefly() noexcept {
     Sleep(1);
 }
