@@ -203,8 +203,11 @@ path weakly_canonical(path const& p, system::error_code* ec) {
     return has_dots ? joined.lexically_normal() : joined;
 }
 
-path relative(path const& p, path const& base, system::error_code* ec) {
-    char const* const message = "quill::filesystem::relative";
+namespace {
+
+// `lexical` of `p` against `base`, both made weakly canonical first.
+path between_resolved(path const& p, path const& base, system::error_code* ec, char const* message,
+                      path (path::*lexical)(path const&) const) {
     // Named singly, as the errors of either argument are.
     if (refuse_nul(ec, message, base) || refuse_nul(ec, message, p))
         return path();
@@ -221,27 +224,18 @@ path relative(path const& p, path const& base, system::error_code* ec) {
     }
     if (ec)
         ec->clear();
-    return wc_p.lexically_relative(wc_base);
+    return (wc_p.*lexical)(wc_base);
+}
+
+} // namespace
+
+path relative(path const& p, path const& base, system::error_code* ec) {
+    return between_resolved(p, base, ec, "quill::filesystem::relative", &path::lexically_relative);
 }
 
 path proximate(path const& p, path const& base, system::error_code* ec) {
-    char const* const message = "quill::filesystem::proximate";
-    if (refuse_nul(ec, message, base) || refuse_nul(ec, message, p))
-        return path();
-    system::error_code local;
-    path const wc_base = weakly_canonical(base, &local);
-    if (local) {
-        report(local, ec, message, base);
-        return path();
-    }
-    path const wc_p = weakly_canonical(p, &local);
-    if (local) {
-        report(local, ec, message, p);
-        return path();
-    }
-    if (ec)
-        ec->clear();
-    return wc_p.lexically_proximate(wc_base);
+    return between_resolved(p, base, ec, "quill::filesystem::proximate",
+                            &path::lexically_proximate);
 }
 
 path system_complete(path const& p, system::error_code* ec) {
