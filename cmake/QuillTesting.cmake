@@ -31,6 +31,16 @@ function(_quill_test_properties name)
   set_property(TEST ${name} APPEND PROPERTY LABELS ${QUILL_TEST_PLATFORM})
 endfunction()
 
+# A source that must not compile: the test builds it and passes when the
+# compiler's output matches MESSAGE (the diagnostic a user would see).
+function(quill_add_refused_source_test name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SOURCE;MESSAGE" "")
+  add_executable(${name} EXCLUDE_FROM_ALL ${arg_SOURCE})
+  target_link_libraries(${name} PRIVATE quill_unit_test_framework)
+  add_test(NAME ${name} COMMAND ${CMAKE_COMMAND} --build ${PROJECT_BINARY_DIR} --target ${name})
+  set_tests_properties(${name} PROPERTIES PASS_REGULAR_EXPRESSION "${arg_MESSAGE}")
+endfunction()
+
 function(quill_add_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LIBRARIES;ARGS;LABELS")
   add_executable(${name} ${arg_SOURCES})
