@@ -2,6 +2,7 @@
 // texts, initialisation, shutdown and clearing.
 #include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
+#include "test/isolation/child_journal.hpp"
 #include "test/log/log_dispatch.hpp"
 #include "test/quiet_pass.hpp"
 #include "test/tools/last_check.hpp"
@@ -386,22 +387,28 @@ void init(bool (*init_func)(), int argc, char** argv) {
     s.arguments.resize(static_cast<std::size_t>(argc));
     s.arguments.push_back(nullptr);
     impl::log_setup_started();
-    impl::setup_loggers();
-
-    results_reporter::set_level(
-        runtime_config::get<report_level>(runtime_config::qtrt_report_level));
-    results_reporter::set_format(
-        runtime_config::get<output_format>(runtime_config::qtrt_report_format));
-    if (runtime_config::has(runtime_config::qtrt_report_sink)) {
-        s.report_stream.open_sink(
-            runtime_config::get<std::string>(runtime_config::qtrt_report_sink),
-            [] { results_reporter::set_stream(std::cerr); });
+    // A child of an isolated run writes no log, report or file of its own.
+    isolation::child_request const* const child = isolation::this_child();
+    if (child == nullptr) {
+        impl::setup_loggers();
+        results_reporter::set_level(
+            runtime_config::get<report_level>(runtime_config::qtrt_report_level));
+        results_reporter::set_format(
+            runtime_config::get<output_format>(runtime_config::qtrt_report_format));
+        if (runtime_config::has(runtime_config::qtrt_report_sink)) {
+            s.report_stream.open_sink(
+                runtime_config::get<std::string>(runtime_config::qtrt_report_sink),
+                [] { results_reporter::set_stream(std::cerr); });
+        }
+        results_reporter::set_stream(s.report_stream.current_stream());
     }
-    results_reporter::set_stream(s.report_stream.current_stream());
 
     register_observer(results_collector_t::instance());
     register_observer(unit_test_log_t::instance());
-    impl::start_progress_monitor();
+    if (child != nullptr)
+        isolation::start_child_journal(*child);
+    if (child == nullptr)
+        impl::start_progress_monitor();
 
     auto const leak_alloc =
         runtime_config::get<unsigned long>(runtime_config::qtrt_detect_mem_leaks);

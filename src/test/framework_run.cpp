@@ -2,6 +2,9 @@
 // depth-first execution of the tree with fixtures and time budgets, the
 // report and the finish notifications.
 #include "test/framework_state.hpp"
+#include "test/isolation/child_journal.hpp"
+#include "test/isolation/child_request.hpp"
+#include "test/isolation/isolated_runner.hpp"
 #include "test/run_end/abrupt_end.hpp"
 #include "test/run_end/test_runner_protocol.hpp"
 #include "test/tools/last_check.hpp"
@@ -27,7 +30,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,10 +72,109 @@ unsigned random_seed_parameter() {
     return runtime_config::get<unsigned>(runtime_config::qtrt_random_seed);
 }
 
+// The order in which an isolated run's walk takes the children of each suite
+// (shuffled once, up front, when the order is random), and the cases it may
+// reach in that order.
+struct run_plan {
+    std::unordered_map<unit_id, std::vector<unit_id>> order;
+    std::vector<isolation::planned_case> cases;
+};
+
+void shuffle_ranks(std::vector<unit_id>& children, test_suite const& ts) {
+    auto it = ts.execution_order.begin();
+    while (it != ts.execution_order.end()) {
+        std::uint32_t const rank = it->first;
+        std::size_t const first = children.size();
+        for (; it != ts.execution_order.end() && it->first == rank; ++it)
+            children.push_back(it->second);
+        std::size_t const n = children.size() - first;
+        for (std::size_t i = n; i >= 2; --i) {
+            std::size_t const j = static_cast<std::size_t>(std::rand()) % i;
+            if (j != i - 1)
+                std::swap(children[first + i - 1], children[first + j]);
+        }
+    }
+}
+
+// Takes the shuffles in the order the in-process walk would, so that a seed
+// gives the same order either way.
+void plan_unit(run_plan& plan, test_unit const& u, bool shuffled, bool free_ahead) {
+    if (!u.is_enabled())
+        return;
+    free_ahead = free_ahead && u.dependencies.empty();
+    if (u.type == type_case) {
+        plan.cases.push_back({u.id, free_ahead});
+        return;
+    }
+    test_suite const& ts = static_cast<test_suite const&>(u);
+    std::vector<unit_id>& children = plan.order[ts.id];
+    if (shuffled) {
+        shuffle_ranks(children, ts);
+    } else {
+        for (auto const& [rank, child] : ts.execution_order)
+            children.push_back(child);
+    }
+    std::vector<unit_id> const walk = children;
+    for (unit_id child : walk)
+        plan_unit(plan, get(child, type_any), shuffled, free_ahead);
+}
+
 class run_loop {
 public:
-    explicit run_loop(framework_state& s)
-        : m_state(s), m_monitor(unit_test_monitor_t::instance()) {}
+    explicit run_loop(framework_state& s, run_plan const* plan = nullptr,
+                      isolation::isolated_runner* runner = nullptr)
+        : m_state(s), m_monitor(unit_test_monitor_t::instance()), m_plan(plan), m_runner(runner) {}
+
+    // A child's share of an isolated run: the cases given, in that order,
+    // each inside the suites above it, whose fixtures are set up once for
+    // consecutive cases that share them. The parent decided that they run
+    // (filters, dependencies, preconditions, time budgets).
+    void execute_in_order(std::vector<unit_id> const& cases) {
+        m_child = true;
+        std::vector<unit_id> open; // suites entered, outermost first
+        bool fixtures_ok = true;   // every open suite's fixtures set up
+        unit_id failed_suite = invalid_unit_id;
+        for (unit_id id : cases) {
+            test_unit const* tu = m_state.registry.find(id);
+            if (tu == nullptr || tu->type != type_case) {
+                note_not_run(id, "the isolated process has no such test case");
+                continue;
+            }
+            std::vector<unit_id> path;
+            for (unit_id p = tu->parent_id; p != invalid_unit_id; p = get(p, type_any).parent_id)
+                path.insert(path.begin(), p);
+            std::size_t common = 0;
+            while (common < open.size() && common < path.size() && open[common] == path[common])
+                ++common;
+            while (open.size() > common) {
+                leave_suite(open.back());
+                if (open.back() == failed_suite) {
+                    fixtures_ok = true;
+                    failed_suite = invalid_unit_id;
+                }
+                open.pop_back();
+            }
+            for (std::size_t i = common; i < path.size(); ++i) {
+                open.push_back(path[i]);
+                if (fixtures_ok && !enter_suite(path[i])) {
+                    fixtures_ok = false;
+                    failed_suite = path[i];
+                }
+            }
+            if (!fixtures_ok) {
+                note_not_run(id, "a fixture of test suite \"" +
+                                     get(failed_suite, type_any).full_name() +
+                                     "\" failed in the isolated process");
+                continue;
+            }
+            if (critical(execute_unit(id, 0)))
+                break;
+        }
+        while (!open.empty()) {
+            leave_suite(open.back());
+            open.pop_back();
+        }
+    }
 
     error_level execute_unit(unit_id id, std::uint32_t budget) {
         test_unit const& u = get(id, type_any);
@@ -78,6 +182,8 @@ public:
         // against u.
         current_unit_scope const unit_scope(m_state, u.id);
 
+        if (m_child)
+            return execute_started(u, u.timeout * 1000000u);
         if (!u.is_enabled()) {
             m_state.notify_ascending(
                 [&u](test_observer& to) { to.test_unit_skipped(u, "disabled"); });
@@ -103,23 +209,49 @@ public:
             note_skipped_for_ctest(u, ready.message());
             return unit_test_monitor_t::run_ok;
         }
+        return execute_started(u, limit);
+    }
 
+private:
+    error_level execute_started(test_unit const& u, std::uint32_t limit) {
         m_state.unit_starting = u.id;
         m_state.notify_ascending([&u](test_observer& to) { to.test_unit_start(u); });
         m_state.unit_starting = invalid_unit_id;
         test_tools::tt_detail::forget_case_state();
 
+        m_state.death_checks_seen = 0;
         std::uint32_t elapsed = 0;
-        error_level result = u.type == type_suite
-                                 ? run_suite(static_cast<test_suite const&>(u), limit, elapsed)
-                                 : run_case(static_cast<test_case const&>(u), limit, elapsed);
+        error_level result;
+        if (u.type == type_suite)
+            result = run_suite(static_cast<test_suite const&>(u), limit, elapsed);
+        else if (m_runner)
+            result = m_runner->run_case(static_cast<test_case const&>(u), elapsed);
+        else
+            result = run_case(static_cast<test_case const&>(u), limit, elapsed);
 
         m_state.notify_descending(
             [&u, elapsed](test_observer& to) { to.test_unit_finish(u, elapsed); });
         return result;
     }
 
-private:
+    bool enter_suite(unit_id id) {
+        test_suite const& ts = static_cast<test_suite const&>(get(id, type_suite));
+        current_unit_scope const scope(m_state, id);
+        m_state.notify_ascending([&ts](test_observer& to) { to.test_unit_start(ts); });
+        return setup_fixtures(ts, 0, ts.fixtures.size()) == unit_test_monitor_t::run_ok;
+    }
+
+    void leave_suite(unit_id id) {
+        test_suite const& ts = static_cast<test_suite const&>(get(id, type_suite));
+        current_unit_scope const scope(m_state, id);
+        teardown_fixtures(ts, 0, ts.fixtures.size(), unit_test_monitor_t::run_ok);
+        m_state.notify_descending([&ts](test_observer& to) { to.test_unit_finish(ts, 0); });
+    }
+
+    static void note_not_run(unit_id id, std::string const& why) {
+        isolation::note_case_not_run(id, why);
+    }
+
     static bool critical(error_level e) noexcept {
         return unit_test_monitor_t::is_critical_error(e);
     }
@@ -266,6 +398,15 @@ private:
             return true;
         };
 
+        if (m_plan != nullptr) {
+            auto const planned = m_plan->order.find(ts.id);
+            if (planned != m_plan->order.end()) {
+                for (unit_id child : planned->second)
+                    if (!run_child(child))
+                        break;
+                return result;
+            }
+        }
         if (random_seed_parameter() == 0) {
             for (auto const& [rank, child] : ts.execution_order)
                 if (!run_child(child))
@@ -296,6 +437,9 @@ private:
 
     framework_state& m_state;
     unit_test_monitor_t& m_monitor;
+    run_plan const* m_plan;
+    isolation::isolated_runner* m_runner;
+    bool m_child = false;
 };
 
 // Registered for the run's start and finish notifications only; never left
@@ -352,6 +496,14 @@ void run(unit_id id, bool continue_test) {
     if (id == invalid_unit_id)
         id = master_test_suite().id;
 
+    // A child of an isolated run or of a death check runs the cases its
+    // parent names, once; an outermost run of the whole tree may run isolated.
+    isolation::child_request const* const child = s.in_progress ? nullptr : isolation::this_child();
+    std::optional<isolation::run_settings> const isolated =
+        child != nullptr || s.in_progress || id != master_test_suite().id
+            ? std::nullopt
+            : isolation::settings_from_environment();
+
     setup_for_execution(get(id, type_any));
     test_case_counter counter(false);
     traverse_test_tree(id, counter, false);
@@ -370,7 +522,7 @@ void run(unit_id id, bool continue_test) {
         counter = test_case_counter(false);
         traverse_test_tree(id, counter, false);
     }
-    if (nothing_to_run) {
+    if (nothing_to_run && child == nullptr) {
         bool const filtered =
             !runtime_config::get<std::vector<std::string>>(runtime_config::qtrt_run_filters)
                  .empty();
@@ -433,12 +585,24 @@ void run(unit_id id, bool continue_test) {
             std::srand(seed);
         }
 
-        run_loop(s).execute_unit(id, 0);
+        if (child != nullptr) {
+            run_loop(s).execute_in_order(child->cases);
+            if (child->for_death_check())
+                isolation::end_death_check_process(isolation::record::statement_not_reached, {});
+        } else if (isolated) {
+            run_plan plan;
+            plan_unit(plan, get(id, type_any), seed != 0, true);
+            isolation::isolated_runner runner(*isolated, plan.cases);
+            run_loop(s, &plan, &runner).execute_unit(id, 0);
+        } else {
+            run_loop(s).execute_unit(id, 0);
+        }
     }
 
     run_end.closing();
     s.in_progress = false;
-    results_reporter::make_report(report_invalid, id);
+    if (child == nullptr)
+        results_reporter::make_report(report_invalid, id);
 
     registration.enable();
     init_observer.clear();

@@ -201,6 +201,8 @@ public:
     std::uint32_t failures_outside_tests = 0;
     // The unit whose start the observers are being told of, if any.
     unit_id unit_starting = invalid_unit_id;
+    // The death checks the running case has reached, in all its executions.
+    std::uint32_t death_checks_seen = 0;
 
 private:
     template <class F>

@@ -45,6 +45,7 @@ test_results& test_results::operator+=(test_results const& other) noexcept {
     test_cases_aborted += other.test_cases_aborted;
     test_cases_timed_out += other.test_cases_timed_out;
     test_suites_timed_out += other.test_suites_timed_out;
+    test_cases_flaky += other.test_cases_flaky;
     duration_microseconds += other.duration_microseconds;
     return *this;
 }
@@ -165,6 +166,8 @@ public:
         } else {
             ++m_tr.test_cases_passed;
         }
+        if (tr.passed() && tr.failed_attempts != 0)
+            ++m_tr.test_cases_flaky;
     }
 
     bool test_suite_start(test_suite const& ts) override {
@@ -372,3 +375,16 @@ void results_collector_t::exception_caught(execution_exception const& ex) {
 }
 
 } // namespace quill::unit_test
+
+namespace quill::unit_test::isolation::results {
+
+// An isolated case's child counted its passing checks without telling.
+void set_passed_checks(unit_id id, std::uint32_t passed) {
+    store()[id].assertions_passed = passed;
+}
+
+void mark_flaky(unit_id id, std::uint32_t failed_attempts) {
+    store()[id].failed_attempts = failed_attempts;
+}
+
+} // namespace quill::unit_test::isolation::results

@@ -467,6 +467,138 @@ entry_value_collector const& entry_value_collector::operator<<(cstring value) co
 
 } // namespace ut_detail
 
+namespace log_dispatch::replay {
+
+namespace {
+
+log_level exception_level(execution_exception const& ex) {
+    return ex.failure() < 206   ? level_cpp_exception
+           : ex.failure() < 216 ? level_system_error
+                                : level_fatal_error;
+}
+
+} // namespace
+
+void unit_aborted(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    for_unit_event(
+        [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_aborted(os, tu); });
+}
+
+void unit_timed_out(test_unit const& tu) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    for_unit_event(
+        [&](unit_test_log_formatter& f, std::ostream& os) { f.test_unit_timed_out(os, tu); });
+}
+
+void exception_start(log_checkpoint_data const& checkpoint, execution_exception const& ex) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    log_level const level = exception_level(ex);
+    on_each_logger(state(), [&](logger_slot& slot) {
+        if (slot.threshold() <= level) {
+            slot.m_exception_in_progress = true;
+            slot.m_formatter->log_exception_start(*slot.m_stream, checkpoint, ex);
+        }
+    });
+}
+
+void exception_finish() {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    on_each_logger(state(), [](logger_slot& slot) {
+        if (slot.m_exception_in_progress) {
+            slot.m_exception_in_progress = false;
+            slot.m_formatter->log_exception_finish(*slot.m_stream);
+        }
+    });
+}
+
+void entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    log_dispatch_state& s = state();
+    for (std::size_t i : s.m_active)
+        s.m_slots[i].m_saver->restore();
+    on_each_logger(s, [&](logger_slot& slot) {
+        if (entry.m_level >= slot.threshold() && !slot.m_entry_in_progress) {
+            slot.m_entry_in_progress = true;
+            slot.m_formatter->log_entry_start(*slot.m_stream, entry, kind);
+        }
+    });
+}
+
+void entry_value(cstring value) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    on_each_logger(state(), [value](logger_slot& slot) {
+        if (slot.m_entry_in_progress)
+            slot.m_formatter->log_entry_value(*slot.m_stream, value);
+    });
+}
+
+void entry_finish() {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    on_each_logger(state(), [](logger_slot& slot) {
+        if (slot.m_entry_in_progress) {
+            slot.m_entry_in_progress = false;
+            slot.m_formatter->log_entry_finish(*slot.m_stream);
+        }
+    });
+}
+
+// A context belongs to the entry or the exception it follows.
+template <class F>
+void on_loggers_in_context(log_level level, F const& f) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    on_each_logger(state(), [&](logger_slot& slot) {
+        if ((slot.m_entry_in_progress || slot.m_exception_in_progress) && level >= slot.threshold())
+            f(*slot.m_formatter, *slot.m_stream);
+    });
+}
+
+void context_start(log_level level) {
+    on_loggers_in_context(level, [level](unit_test_log_formatter& f, std::ostream& os) {
+        f.entry_context_start(os, level);
+    });
+}
+
+void context(log_level level, cstring text) {
+    on_loggers_in_context(level, [level, text](unit_test_log_formatter& f, std::ostream& os) {
+        f.log_entry_context(os, level, text);
+    });
+}
+
+void context_finish(log_level level) {
+    on_loggers_in_context(level, [level](unit_test_log_formatter& f, std::ostream& os) {
+        f.entry_context_finish(os, level);
+    });
+}
+
+void captured_output(test_unit const& tu, cstring out, cstring err) {
+    gate_pass const pass;
+    if (!pass)
+        return;
+    close_entry_in_progress(state());
+    on_each_logger(state(), [&](logger_slot& slot) {
+        slot.m_formatter->log_captured_output(*slot.m_stream, tu, out, err);
+    });
+}
+
+} // namespace log_dispatch::replay
+
 namespace framework::impl {
 
 void log_setup_started() {

@@ -18,6 +18,9 @@ void unit_test_log_formatter::test_unit_aborted(std::ostream&, test_unit const&)
 
 void unit_test_log_formatter::test_unit_timed_out(std::ostream&, test_unit const&) {}
 
+void unit_test_log_formatter::log_captured_output(std::ostream&, test_unit const&, cstring,
+                                                  cstring) {}
+
 void unit_test_log_formatter::log_entry_value(std::ostream& os, lazy_ostream const& value) {
     std::ostringstream text;
     text << value;

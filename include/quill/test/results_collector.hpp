@@ -48,6 +48,8 @@ public:
     std::uint32_t test_cases_aborted = 0;              // cases ended by a fatal failure
     std::uint32_t test_cases_timed_out = 0;            // cases over their time limit
     std::uint32_t test_suites_timed_out = 0;           // suites over their time limit
+    std::uint32_t test_cases_flaky = 0;                // cases below that passed on a retry
+    std::uint32_t failed_attempts = 0;                 // a case's failed runs before it passed
     std::uint32_t duration_microseconds = 0;           // the unit's running time
     bool is_aborted = false;                           // ended by a fatal failure
     bool is_skipped = false;                           // did not run

@@ -28,6 +28,7 @@
 #include <quill/test/detail/execution_aborted.hpp>
 #include <quill/test/tools/assertion_result.hpp>
 #include <quill/test/tools/detail/checks.hpp>
+#include <quill/test/tools/detail/death_check.hpp>
 #include <quill/test/tools/detail/expression.hpp>
 #include <quill/test/tools/detail/fwd.hpp>
 #include <quill/test/tools/detail/print_helper.hpp>
@@ -157,6 +158,24 @@
         }                                                                                          \
         QUILL_TT_DETAIL::report_assertion(quill_tt_result, QUILL_TT_LAZY_TEXT(TEXT), __FILE__,     \
                                           __LINE__, QUILL_TT_DETAIL::TL,                           \
+                                          QUILL_TT_DETAIL::ct_predicate);                          \
+    } while (false)
+
+#define QUILL_TT_DEATH(CHECK, TL, TEXT, S, EXPECTED)                                               \
+    do {                                                                                           \
+        QUILL_TT_MARK(CHECK);                                                                      \
+        ::quill::test_tools::tt_detail::death_check const quill_tt_death =                         \
+            ::quill::test_tools::tt_detail::death_check::EXPECTED;                                 \
+        if (quill_tt_death.runs_here()) {                                                          \
+            try {                                                                                  \
+                S;                                                                                 \
+            } catch (...) {                                                                        \
+                quill_tt_death.statement_threw();                                                  \
+            }                                                                                      \
+            quill_tt_death.statement_returned();                                                   \
+        }                                                                                          \
+        QUILL_TT_DETAIL::report_assertion(quill_tt_death.result(), QUILL_TT_LAZY_TEXT(TEXT),       \
+                                          __FILE__, __LINE__, QUILL_TT_DETAIL::TL,                 \
                                           QUILL_TT_DETAIL::ct_predicate);                          \
     } while (false)
 
@@ -423,6 +442,30 @@
 #define QUILL_REQUIRE_EXCEPTION(S, E, P)                                                           \
     QUILL_TT_EXCEPTION("QUILL_REQUIRE_EXCEPTION(" #S ", " #E ", " #P ")", tl_require,              \
                        #S " throws " #E " accepted by " #P, S, E, P)
+
+// The statement S ends its process other than by exiting with code 0 (an
+// abort, std::terminate, a fault, a non-zero exit) and its standard error
+// contains the text T ("" matches any). S runs in a child process that runs
+// the current test case again up to this check, so nothing it does reaches
+// this process.
+#define QUILL_WARN_DEATH(S, T)                                                                     \
+    QUILL_TT_DEATH("QUILL_WARN_DEATH(" #S ", " #T ")", tl_warn, #S " dies", S, dies_with(T))
+#define QUILL_CHECK_DEATH(S, T)                                                                    \
+    QUILL_TT_DEATH("QUILL_CHECK_DEATH(" #S ", " #T ")", tl_check, #S " dies", S, dies_with(T))
+#define QUILL_REQUIRE_DEATH(S, T)                                                                  \
+    QUILL_TT_DEATH("QUILL_REQUIRE_DEATH(" #S ", " #T ")", tl_require, #S " dies", S, dies_with(T))
+
+// The statement S ends its process by exiting with code C (see
+// QUILL_CHECK_DEATH for how it runs).
+#define QUILL_WARN_EXIT(S, C)                                                                      \
+    QUILL_TT_DEATH("QUILL_WARN_EXIT(" #S ", " #C ")", tl_warn, #S " exits with code " #C, S,       \
+                   exits_with(C))
+#define QUILL_CHECK_EXIT(S, C)                                                                     \
+    QUILL_TT_DEATH("QUILL_CHECK_EXIT(" #S ", " #C ")", tl_check, #S " exits with code " #C, S,     \
+                   exits_with(C))
+#define QUILL_REQUIRE_EXIT(S, C)                                                                   \
+    QUILL_TT_DEATH("QUILL_REQUIRE_EXIT(" #S ", " #C ")", tl_require, #S " exits with code " #C, S, \
+                   exits_with(C))
 
 // One expression, usually a comparison (a == b, a < b, ...); a failure
 // prints the values of both sides.

@@ -90,6 +90,11 @@ public:
     virtual void test_unit_aborted(std::ostream& os, test_unit const& tu);
     // A test unit exceeded its time limit (the default writes nothing).
     virtual void test_unit_timed_out(std::ostream& os, test_unit const& tu);
+    // What a test case wrote to its standard output and error, captured
+    // while it ran in a child process (an isolated run); called before the
+    // case's end. The default writes nothing: the texts are the case's own.
+    virtual void log_captured_output(std::ostream& os, test_unit const& tu, cstring out,
+                                     cstring err);
 
     // An uncaught failure: begins its entry, with the last checkpoint passed.
     virtual void log_exception_start(std::ostream& os, log_checkpoint_data const& checkpoint,

@@ -7,6 +7,7 @@
 #define QUILL_SRC_TEST_LOG_LOG_DISPATCH_HPP
 
 #include <quill/test/detail/log_enums.hpp>
+#include <quill/test/unit_test_log_formatter.hpp>
 
 #include <atomic>
 #include <typeinfo>
@@ -104,6 +105,24 @@ void reopen_gate() noexcept;
 // The calling thread will not come back from the calls it is in (it is
 // dying in a signal handler): they are not waited for.
 void abandon_calls_of_this_thread() noexcept;
+
+// What a child process's log was told within a case (an isolated run),
+// told again to this process's loggers, each taking what its level lets
+// through as it would have taken the original calls.
+namespace replay {
+void unit_aborted(test_unit const& tu);
+void unit_timed_out(test_unit const& tu);
+void exception_start(log_checkpoint_data const& checkpoint, execution_exception const& ex);
+void exception_finish();
+void entry_start(log_entry_data const& entry, unit_test_log_formatter::log_entry_types kind);
+void entry_value(cstring value);
+void entry_finish();
+void context_start(log_level level);
+void context(log_level level, cstring text);
+void context_finish(log_level level);
+// What the case wrote to its standard output and error.
+void captured_output(test_unit const& tu, cstring out, cstring err);
+} // namespace replay
 
 } // namespace quill::unit_test::log_dispatch
 

@@ -39,6 +39,8 @@ struct logger_slot {
     std::shared_ptr<ios_base_all_saver> m_saver;
     std::shared_ptr<unit_test_log_formatter> m_formatter;
     bool m_entry_in_progress = false;
+    // Replaying a child's log: this logger took the exception being written.
+    bool m_exception_in_progress = false;
 };
 
 struct log_dispatch_state {

@@ -232,6 +232,13 @@ void junit_log_formatter::test_unit_timed_out(std::ostream&, test_unit const& tu
     current_log().assertion_entries.push_back(std::move(entry));
 }
 
+void junit_log_formatter::log_captured_output(std::ostream&, test_unit const& tu, cstring out,
+                                              cstring err) {
+    junit_log_helper& log = m_unit_logs[tu.id];
+    log.captured_out.append(out.begin(), out.end());
+    log.captured_err.append(err.begin(), err.end());
+}
+
 void junit_log_formatter::log_exception_start(std::ostream&, log_checkpoint_data const& checkpoint,
                                               execution_exception const& ex) {
     m_last_was_entry = false;
@@ -570,7 +577,7 @@ void junit_result_helper::write_testcase(test_unit const& tu, junit_log_helper c
 
     // Failures within the allowance of a passing unit are kept as text.
     write_system_out(&tu, log, skipped, v == verdict::passed);
-    write_system_err(&tu, &r);
+    write_system_err(&tu, &r, log);
     os << "</testcase>" << std::endl;
 }
 
@@ -601,12 +608,20 @@ void junit_result_helper::write_system_out(test_unit const* tu, junit_log_helper
     for (entry_t const& e : log.assertion_entries)
         if (e.kind == entry_t::kind_info || passed)
             out.add(e.output);
+    out.add(log.captured_out);
     out.close();
 }
 
-void junit_result_helper::write_system_err(test_unit const* tu, test_results const* r) {
-    if (r == nullptr || tu == nullptr || r->skipped() || r->passed())
+void junit_result_helper::write_system_err(test_unit const* tu, test_results const* r,
+                                           junit_log_helper const& log) {
+    if (r == nullptr || tu == nullptr)
         return;
+    if (r->skipped() || r->passed()) {
+        text_element err(m_cases, "system-err");
+        err.add(log.captured_err);
+        err.close();
+        return;
+    }
     std::string text = "Failures detected in:\n";
     if (tu->type == type_case) {
         text += "- test case: " + full_name_on_one_line(*tu);
@@ -623,6 +638,7 @@ void junit_result_helper::write_system_err(test_unit const* tu, test_results con
     }
     text_element err(m_cases, "system-err");
     err.add(text);
+    err.add(log.captured_err);
     err.close();
 }
 

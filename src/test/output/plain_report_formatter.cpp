@@ -85,6 +85,9 @@ void plain_report_formatter::unit_report_start(test_unit const& tu, std::ostream
                     "timed-out");
     statistics_line(os, m_indent, r.test_cases_skipped, cases, "test case", "skipped");
     statistics_line(os, m_indent, r.test_cases_aborted, cases, "test case", "aborted");
+    statistics_line(os, m_indent, r.test_cases_flaky, cases, "test case",
+                    "passed on a retry (flaky)");
+    statistics_line(os, m_indent, r.failed_attempts, 0, "attempt", "failed (flaky)");
     statistics_line(os, m_indent, r.assertions_passed, assertions, "assertion", "passed");
     statistics_line(os, m_indent, r.assertions_failed, assertions, "assertion", "failed");
     statistics_line(os, m_indent, r.warnings_failed, 0, "warning", "failed");

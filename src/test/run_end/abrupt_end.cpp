@@ -2,6 +2,7 @@
 
 #include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
+#include "test/isolation/child_journal.hpp"
 #include "test/log/log_dispatch.hpp"
 #include "test/run_end/fatal_faults.hpp"
 #include "test/run_end/watchdog.hpp"
@@ -303,7 +304,9 @@ void on_fatal_fault(char const* reason) noexcept {
 // A case that calls std::exit ends the process here; whatever code it asked
 // for, the run failed.
 void on_exit() {
-    if (end_run_abruptly(execution_exception::system_fatal_error, "exit called"))
+    // A child's exit goes on with the code asked for: its parent reads it.
+    if (end_run_abruptly(execution_exception::system_fatal_error, "exit called") &&
+        !isolation::is_child())
         std::_Exit(abrupt_end_exit_code());
 }
 
@@ -311,8 +314,9 @@ void on_hang(unit_id tc, clock::duration elapsed, std::uint32_t limit, std::uint
     char numbers[160];
     std::snprintf(numbers, sizeof numbers,
                   " hung: still running after %.3f s, beyond its time limit of %.3f s and a grace "
-                  "period of %.3f s; the run is stopped",
-                  std::chrono::duration<double>(elapsed).count(), limit / 1e6, grace / 1e6);
+                  "period of %.3f s; %s",
+                  std::chrono::duration<double>(elapsed).count(), limit / 1e6, grace / 1e6,
+                  isolation::is_child() ? "its process is stopped" : "the run is stopped");
     try {
         hang_reason = "test case \"" + get(tc, type_any).full_name() + "\"" + numbers;
     } catch (...) {
@@ -341,7 +345,9 @@ bool end_run_abruptly(execution_exception::failure_code code, char const* reason
     writing_the_end_here = true;
     log_dispatch::close_gate();
     try {
-        write_end(code, reason);
+        // A child's documents are its parent's to write.
+        if (!isolation::child_last_words(code, reason))
+            write_end(code, reason);
     } catch (...) {
         // What could be written is.
     }

@@ -37,6 +37,9 @@ struct junit_log_helper {
     };
 
     std::vector<std::string> system_out;
+    // What the unit wrote to its standard output and error (isolated runs).
+    std::string captured_out;
+    std::string captured_err;
     std::string skipping_reason;
     std::vector<assertion_entry> assertion_entries;
     // The free-form entry being written is below the recording level.
@@ -66,6 +69,8 @@ public:
     using unit_test_log_formatter::test_unit_skipped;
     void test_unit_skipped(std::ostream& os, test_unit const& tu, cstring reason) override;
     void test_unit_timed_out(std::ostream& os, test_unit const& tu) override;
+    void log_captured_output(std::ostream& os, test_unit const& tu, cstring out,
+                             cstring err) override;
 
     void log_exception_start(std::ostream& os, log_checkpoint_data const& checkpoint,
                              execution_exception const& ex) override;
@@ -131,7 +136,8 @@ private:
     void write_header(test_results const& r);
     void write_system_out(test_unit const* tu, junit_impl::junit_log_helper const& log,
                           bool skipped, bool passed = false);
-    void write_system_err(test_unit const* tu, test_results const* r);
+    void write_system_err(test_unit const* tu, test_results const* r,
+                          junit_impl::junit_log_helper const& log);
     std::vector<std::string> disabled_chain(test_unit const& tu) const;
     junit_impl::junit_log_helper const* find_log(unit_id id) const;
 
