@@ -439,9 +439,13 @@ unit_test_monitor_t::error_level isolated_runner::run_case(test_case const& tc,
     }
     std::size_t const i = found->second;
     state::case_state& c = s.cases[i];
-    if (c.phase == state::waiting) {
-        if (c.ahead)
-            --s.ahead_waiting;
+    if (c.phase == state::waiting && c.ahead) {
+        // The walk caught up: the next batch starts here, and what it passed
+        // over (skipped cases) is not run at all.
+        for (; s.next_ahead < i; ++s.next_ahead)
+            if (s.cases[s.next_ahead].ahead && s.cases[s.next_ahead].phase == state::waiting)
+                --s.ahead_waiting;
+    } else if (c.phase == state::waiting) {
         c.phase = state::queued;
         s.urgent.push_front({i});
     }

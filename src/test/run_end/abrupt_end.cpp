@@ -393,6 +393,8 @@ void run_end_guard::start(unit_id root) {
     previous_terminate = std::set_terminate(&on_terminate);
     fatal_faults::install(&on_fatal_fault);
 
+    // Before the run's own threads start.
+    fatal_faults::prepare_serialize_threads();
     time_limit_finder limits;
     traverse_test_tree(root, limits, false);
     if (limits.found)

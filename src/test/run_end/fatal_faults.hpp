@@ -57,6 +57,10 @@ void pause_briefly() noexcept;
 // thread stored before is seen by the caller afterwards, and what the caller
 // stored before is seen by every thread's next load.
 void serialize_threads() noexcept;
+// Makes serialize_threads ready while the process may still have one thread:
+// getting ready later, with threads running, can take the kernel tens of
+// milliseconds (each child of an isolated run would pay it).
+void prepare_serialize_threads() noexcept;
 
 } // namespace quill::unit_test::framework::impl::fatal_faults
 

@@ -154,13 +154,28 @@ void pause_briefly() noexcept {
     nanosleep(&pause, nullptr);
 }
 
-void serialize_threads() noexcept {
 #if defined(__linux__)
-    // The expedited form needs the process registered once; the global one
-    // needs nothing but is slower.
+namespace {
+// The expedited form needs the process registered once; the global one
+// needs nothing but is slower.
+bool registered_for_barriers() noexcept {
     static bool const registered =
         syscall(SYS_membarrier, MEMBARRIER_CMD_REGISTER_PRIVATE_EXPEDITED, 0, 0) == 0;
-    if (registered && syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
+    return registered;
+}
+} // namespace
+#endif
+
+void prepare_serialize_threads() noexcept {
+#if defined(__linux__)
+    static_cast<void>(registered_for_barriers());
+#endif
+}
+
+void serialize_threads() noexcept {
+#if defined(__linux__)
+    if (registered_for_barriers() &&
+        syscall(SYS_membarrier, MEMBARRIER_CMD_PRIVATE_EXPEDITED, 0, 0) == 0)
         return;
     if (syscall(SYS_membarrier, MEMBARRIER_CMD_GLOBAL, 0, 0) == 0)
         return;

@@ -204,4 +204,6 @@ void serialize_threads() noexcept {
     FlushProcessWriteBuffers();
 }
 
+void prepare_serialize_threads() noexcept {}
+
 } // namespace quill::unit_test::framework::impl::fatal_faults
