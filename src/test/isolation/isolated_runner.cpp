@@ -11,6 +11,7 @@
 #include <quill/test/unit_test_log.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -68,6 +69,8 @@ child_request listening_request() {
     }
     return request;
 }
+
+std::atomic<isolated_runner::state*> runner_in_progress{nullptr};
 
 } // namespace
 
@@ -415,10 +418,12 @@ isolated_runner::isolated_runner(run_settings settings, std::vector<planned_case
     }
     std::lock_guard<std::mutex> const lock(s.mutex);
     s.fill_workers();
+    runner_in_progress = &s;
 }
 
 isolated_runner::~isolated_runner() {
     state& s = *m_state;
+    runner_in_progress = nullptr;
     std::unique_lock<std::mutex> lock(s.mutex);
     s.stopping = true;
     for (state::worker& w : s.workers)
@@ -426,6 +431,22 @@ isolated_runner::~isolated_runner() {
             w.child->kill();
     s.changed.wait(lock, [&s] { return s.running == 0; });
     s.join_finished(lock);
+}
+
+void kill_children() noexcept {
+    isolated_runner::state* const s = runner_in_progress.load();
+    if (s == nullptr)
+        return;
+    // The thread that dies may hold the lock; a second is enough otherwise.
+    std::unique_lock<std::mutex> lock(s->mutex, std::defer_lock);
+    for (int i = 0; i < 100 && !lock.try_lock(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!lock.owns_lock())
+        return;
+    s->stopping = true;
+    for (isolated_runner::state::worker& w : s->workers)
+        if (!w.finished && w.child)
+            w.child->kill();
 }
 
 unit_test_monitor_t::error_level isolated_runner::run_case(test_case const& tc,

@@ -55,6 +55,10 @@ private:
     std::unique_ptr<state> m_state;
 };
 
+// The run is ending abruptly (a signal, a fault): the children of the
+// isolated run in progress, if any, are killed rather than left running.
+void kill_children() noexcept;
+
 } // namespace quill::unit_test::isolation
 
 #endif

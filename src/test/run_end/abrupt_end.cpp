@@ -3,6 +3,7 @@
 #include "execution_monitor/failure_report.hpp"
 #include "test/framework_state.hpp"
 #include "test/isolation/child_journal.hpp"
+#include "test/isolation/isolated_runner.hpp"
 #include "test/log/log_dispatch.hpp"
 #include "test/run_end/fatal_faults.hpp"
 #include "test/run_end/watchdog.hpp"
@@ -345,9 +346,12 @@ bool end_run_abruptly(execution_exception::failure_code code, char const* reason
     writing_the_end_here = true;
     log_dispatch::close_gate();
     try {
-        // A child's documents are its parent's to write.
-        if (!isolation::child_last_words(code, reason))
+        // A child's documents are its parent's to write; a parent's children
+        // end with it.
+        if (!isolation::child_last_words(code, reason)) {
+            isolation::kill_children();
             write_end(code, reason);
+        }
     } catch (...) {
         // What could be written is.
     }
