@@ -4,9 +4,11 @@ command once, in turn, starting with the next one each round), so that the
 machine's drifting load falls on all of them alike; prints each command's median and the ratio of the first command
 to each other one: the median of the per-round ratios (of wall time and of
 CPU time) with their IQR and range. With --memory each round also runs each command once more, in turn, to
-read its peak resident memory with GNU time.
+read its peak resident memory with GNU time. With --json FILE the times of
+every round (seconds, in round order, per command name) are also written there
+for other figures.
 
-  interleave.py [--rounds N] [--warmup N] [--shell] [--memory] name=command ...
+  interleave.py [--rounds N] [--warmup N] [--shell] [--memory] [--json FILE] name=command ...
 """
 import argparse
 import json
@@ -44,6 +46,7 @@ def main():
     parser.add_argument("--warmup", type=int, default=1, help="rounds left out first")
     parser.add_argument("--shell", action="store_true", help="run through a shell")
     parser.add_argument("--memory", action="store_true", help="also the peak resident memory")
+    parser.add_argument("--json", help="also write the times of every round there")
     parser.add_argument("commands", nargs="+", metavar="name=command")
     args = parser.parse_args()
     names = [c.split("=", 1)[0] for c in args.commands]
@@ -71,6 +74,9 @@ def main():
                 for i in order:
                     peaks[i].append(peak_rss_kib(commands[i], args.shell, tmp))
 
+    if args.json:
+        with open(args.json, "w") as out:
+            json.dump({"times": dict(zip(names, times))}, out)
     for name, t, peak in zip(names, times, peaks):
         low, median, high = quartiles(t)
         memory = f"  peak {statistics.median(peak) / 1024:.1f} MiB" if args.memory else ""
