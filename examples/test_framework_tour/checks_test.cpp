@@ -5,6 +5,8 @@
 #include <quill/test/unit_test.hpp>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -64,6 +66,21 @@ QUILL_AUTO_TEST_CASE(exceptions) {
     QUILL_CHECK_NO_THROW(parse("12"));
 }
 // [exceptions]
+
+// [deaths]
+QUILL_AUTO_TEST_CASE(deaths) {
+    auto const checked_divide = [](int a, int b) {
+        if (b == 0) {
+            std::fputs("division by zero\n", stderr);
+            std::abort();
+        }
+        return a / b;
+    };
+    // Each statement runs in a child process: what it does never reaches this one.
+    QUILL_CHECK_DEATH(checked_divide(1, 0), "division by zero");
+    QUILL_CHECK_EXIT(std::exit(3), 3);
+}
+// [deaths]
 
 // [context]
 QUILL_AUTO_TEST_CASE(context_and_messages) {

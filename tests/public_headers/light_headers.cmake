@@ -14,6 +14,7 @@ set(headers
   quill/test/unit_test_main.hpp
   quill/test/tools/assertion_result.hpp
   quill/test/tools/detail/checks.hpp
+  quill/test/tools/detail/death_check.hpp
   quill/test/tools/detail/expression.hpp
   quill/test/tools/detail/print_helper.hpp
   quill/test/utils/lazy_ostream.hpp
