@@ -226,6 +226,8 @@ private:
             result = run_suite(static_cast<test_suite const&>(u), limit, elapsed);
         else if (m_runner)
             result = m_runner->run_case(static_cast<test_case const&>(u), elapsed);
+        else if (!m_child && isolated_by_decorator(u))
+            result = own_runner().run_case(static_cast<test_case const&>(u), elapsed);
         else
             result = run_case(static_cast<test_case const&>(u), limit, elapsed);
 
@@ -246,6 +248,24 @@ private:
         current_unit_scope const scope(m_state, id);
         teardown_fixtures(ts, 0, ts.fixtures.size(), unit_test_monitor_t::run_ok);
         m_state.notify_descending([&ts](test_observer& to) { to.test_unit_finish(ts, 0); });
+    }
+
+    static bool isolated_by_decorator(test_unit const& u) {
+        for (test_unit const* p = &u;; p = &get(p->parent_id, type_suite)) {
+            if (p->isolated)
+                return true;
+            if (p->parent_id == invalid_unit_id)
+                return false;
+        }
+    }
+
+    // For the cases a decorator isolates in a run that is not: each in a
+    // child of its own, when the walk reaches it.
+    isolation::isolated_runner& own_runner() {
+        if (!m_own_runner)
+            m_own_runner = std::make_unique<isolation::isolated_runner>(
+                isolation::run_settings{}, std::vector<isolation::planned_case>{});
+        return *m_own_runner;
     }
 
     static void note_not_run(unit_id id, std::string const& why) {
@@ -439,6 +459,7 @@ private:
     unit_test_monitor_t& m_monitor;
     run_plan const* m_plan;
     isolation::isolated_runner* m_runner;
+    std::unique_ptr<isolation::isolated_runner> m_own_runner;
     bool m_child = false;
 };
 

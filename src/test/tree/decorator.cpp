@@ -97,6 +97,18 @@ decorator_ptr expected_failures::clone() const {
     return make_counted<expected_failures>(*this);
 }
 
+// isolated
+
+isolated::~isolated() = default;
+
+void isolated::apply(test_unit& tu) {
+    tu.isolated = true;
+}
+
+decorator_ptr isolated::clone() const {
+    return make_counted<isolated>(*this);
+}
+
 // timeout
 
 timeout::~timeout() = default;

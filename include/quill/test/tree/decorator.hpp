@@ -111,6 +111,20 @@ private:
     unsigned m_timeout;
 };
 
+// The unit's cases run each in a child process of the module, as in an
+// isolated run (QUILL_TEST_ISOLATE=1), also when the run is not isolated:
+// a crash, a hang past the time limit, an exit or a corrupted heap costs the
+// case alone.
+class QUILL_TEST_DECL isolated : public base {
+public:
+    isolated() = default;
+    ~isolated() override;
+
+private:
+    void apply(test_unit& tu) override;
+    decorator_ptr clone() const override;
+};
+
 // A description, shown by --list_content.
 class QUILL_TEST_DECL description : public base {
 public:
@@ -202,6 +216,7 @@ using decorator::enable_if;
 using decorator::enabled;
 using decorator::expected_failures;
 using decorator::fixture;
+using decorator::isolated;
 using decorator::label;
 using decorator::precondition;
 using decorator::timeout;

@@ -62,6 +62,7 @@ public:
     std::string description;                   // shown by --list_content
     std::uint32_t timeout = 0;                 // seconds; 0 is none
     std::uint32_t expected_failures = 0;       // includes every descendant's
+    bool isolated = false;                     // its cases run in child processes
     run_state default_state;                   // decided at setup finalisation
     run_state current_state = state_invalid;   // decided by the run's filters
     std::uint32_t order_rank = 0;              // 0: not computed, 0xFFFFFFFF: being computed
