@@ -336,7 +336,9 @@ struct isolated_runner::state {
                 a.counts = w.counts;
                 a.counted = true;
             } else {
-                a.reason = "the isolated process " + describe(status);
+                std::string const how = describe(status);
+                a.reason = "the isolated process " +
+                           (how.compare(0, 7, "killed ") == 0 ? "was " + how : how);
             }
             if (a.begun) {
                 a.elapsed = static_cast<std::uint32_t>(
