@@ -291,7 +291,11 @@ void on_fatal_fault(char const* reason) noexcept {
     }
     if (now == running)
         the_end_writer->request(reason);
-    for (int waited = 0; !end_written.load() && waited < writing_allowance_ms; ++waited)
+    // Short pauses first: a small end (a child's last words) is written in
+    // well under a millisecond, and a death check waits for each one.
+    for (int waited = 0; !end_written.load() && waited < 200; ++waited)
+        fatal_faults::pause_briefly(50);
+    for (int waited = 10; !end_written.load() && waited < writing_allowance_ms; ++waited)
         fatal_faults::pause_briefly();
 }
 

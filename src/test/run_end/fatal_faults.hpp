@@ -50,8 +50,9 @@ private:
     alignas(16) unsigned char m_storage[64];
 };
 
-// Sleeps about a millisecond; callable from a signal handler.
-void pause_briefly() noexcept;
+// Sleeps about a millisecond (or the microseconds given, where the platform
+// can sleep that short); callable from a signal handler.
+void pause_briefly(unsigned microseconds = 1000) noexcept;
 
 // A full memory barrier on every running thread of the process: what any
 // thread stored before is seen by the caller afterwards, and what the caller

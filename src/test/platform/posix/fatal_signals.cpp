@@ -149,8 +149,9 @@ void release_at_thread_exit(void (*release)(void*), void* what) noexcept {
     at_exit.what = what;
 }
 
-void pause_briefly() noexcept {
-    timespec pause = {0, 1000000};
+void pause_briefly(unsigned microseconds) noexcept {
+    timespec pause = {static_cast<time_t>(microseconds / 1000000),
+                      static_cast<long>(microseconds % 1000000) * 1000};
     nanosleep(&pause, nullptr);
 }
 

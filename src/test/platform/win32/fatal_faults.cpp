@@ -196,8 +196,9 @@ void release_at_thread_exit(void (*release)(void*), void* what) noexcept {
     entry->what = what;
 }
 
-void pause_briefly() noexcept {
-    Sleep(1);
+void pause_briefly(unsigned microseconds) noexcept {
+    // Below a millisecond: give up the time slice only.
+    Sleep(microseconds < 1000 ? 0 : microseconds / 1000);
 }
 
 void serialize_threads() noexcept {
