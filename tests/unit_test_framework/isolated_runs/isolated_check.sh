@@ -81,14 +81,14 @@ element_of() {
     sed -z -E 's#<system-(out|err)><!\[CDATA\[\n\n\]\]></system-(out|err)>\n?##g'
 }
 
-all_cases=$("$@" --list_content 2>&1 | sed -n 's/^\([a-z_]*\)\*$/\1/p')
-[ -n "$all_cases" ] || fail "the module lists no case"
+all_cases=$("$@" --list_content 2>&1 | tr -d '\r' | sed -n 's/^\([a-z_]*\)\*$/\1/p')
+[ -n "$all_cases" ] || { echo "CHECK FAILED: the module lists no case"; exit 1; }
 
 # The in-process runs, one per case.
 for c in $all_cases; do
   run_in "inprocess/$c" "$@" --run_test="$c" "${loggers[@]}"
   well_formed inprocess/$c/{log,junit,report}.xml
-  cat inprocess/$c/stdout inprocess/$c/stderr >inprocess/$c/printed
+  cat inprocess/$c/stdout inprocess/$c/stderr | tr -d '\r' >inprocess/$c/printed
 done
 
 # The isolated runs, whole.

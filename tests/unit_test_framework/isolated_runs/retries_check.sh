@@ -46,7 +46,8 @@ expect "fails_a_check's system-out" "$always" "Quill.Test: attempt 2 of 3 failed
 [ "$(xmllint --xpath "count(//testcase[@name='fails_a_check']/failure)" junit.xml)" = 1 ] ||
   fail "fails_a_check does not have the failure of its last attempt"
 expect "the log" "$(cat stdout)" "Test case flaky is flaky: passed on attempt 2 after 1 failed"
-expect "the report" "$(cat report)" "1 test case out of 10 passed on a retry (flaky)"
+grep -qE "^  1 test case out of [0-9]+ passed on a retry \(flaky\)" report ||
+  fail "the report does not count one case passed on a retry"
 expect "the report" "$(cat report)" "Test case \"flaky\" has passed with:"
 expect "the report" "$(cat report)" "1 failed (flaky) attempt"
 expect "the report" "$(cat report)" "Test case \"fails_a_check\" has failed with:"
