@@ -25,6 +25,7 @@ fail() {
   failed=1
 }
 
+# shellcheck disable=SC2054 # the commas are the parameter's own
 loggers=(--logger=XML,all,log.xml:JUNIT,,junit.xml:HRF,message --report_format=XML
   --report_level=detailed --report_sink=report.xml)
 
