@@ -5,6 +5,7 @@
 #include <quill/test/unit_test_parameters.hpp>
 
 #include "test/framework_state.hpp"
+#include "test/isolation/child_request.hpp"
 
 namespace quill::unit_test {
 
@@ -16,7 +17,11 @@ unit_test_monitor_t& unit_test_monitor_t::instance() {
 unit_test_monitor_t::error_level
 unit_test_monitor_t::execute_and_translate(function<void()> const& func, unsigned long time_limit) {
     using namespace runtime_config;
-    catch_system_errors = get<bool>(qtrt_catch_sys_errors);
+    // In a death check's process a fault of the statement is its death, for
+    // the parent to read, not an error of the case.
+    isolation::child_request const* const child = isolation::this_child();
+    catch_system_errors =
+        get<bool>(qtrt_catch_sys_errors) && (child == nullptr || !child->for_death_check());
     timeout = static_cast<std::uint32_t>(time_limit);
     auto_start_dbg = get<bool>(qtrt_auto_start_dbg);
     use_alt_stack = get<bool>(qtrt_use_alt_stack);
