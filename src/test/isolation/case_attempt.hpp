@@ -38,10 +38,11 @@ struct case_attempt {
 };
 
 // Tells this process's observers and log what the child did in `tc`
-// (`final`), with what the failed attempts before it (`earlier`) wrote;
-// returns how the case ended.
+// (`final`), with what the failed attempts before it (`earlier`) wrote, of
+// `allowed` attempts; returns how the case ended.
 unit_test_monitor_t::error_level replay_attempt(test_case const& tc, case_attempt const& final,
-                                                std::vector<case_attempt> const& earlier);
+                                                std::vector<case_attempt> const& earlier,
+                                                std::size_t allowed);
 
 } // namespace quill::unit_test::isolation
 

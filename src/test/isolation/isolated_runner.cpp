@@ -484,7 +484,7 @@ unit_test_monitor_t::error_level isolated_runner::run_case(test_case const& tc,
     case_attempt const final = std::move(attempts.back());
     attempts.pop_back();
     elapsed = final.elapsed;
-    return replay_attempt(tc, final, attempts);
+    return replay_attempt(tc, final, attempts, std::size_t{s.settings.retries} + 1);
 }
 
 } // namespace quill::unit_test::isolation

@@ -187,7 +187,8 @@ std::string with_plain_line_ends(std::string text) {
 } // namespace
 
 unit_test_monitor_t::error_level replay_attempt(test_case const& tc, case_attempt const& final,
-                                                std::vector<case_attempt> const& earlier) {
+                                                std::vector<case_attempt> const& earlier,
+                                                std::size_t allowed) {
     framework_state& s = framework_state::instance();
     framework::impl::current_unit_scope const scope(s, tc.id);
 
@@ -209,10 +210,10 @@ unit_test_monitor_t::error_level replay_attempt(test_case const& tc, case_attemp
     std::string out = with_plain_line_ends(final.out);
     if (!earlier.empty()) {
         std::size_t const total = earlier.size() + 1;
-        std::string note = earlier_failures(earlier, total);
+        std::string note = earlier_failures(earlier, allowed);
         if (!final.failed()) {
             note += "Quill.Test: flaky: passed on attempt " + std::to_string(total) + " of " +
-                    std::to_string(total) + "\n";
+                    std::to_string(allowed) + "\n";
             results::mark_flaky(tc.id, static_cast<std::uint32_t>(earlier.size()));
             framework::impl::log_framework_message(lazy_ostream::instance()
                                                    << "Test case " << tc.full_name()

@@ -87,7 +87,9 @@ void plain_report_formatter::unit_report_start(test_unit const& tu, std::ostream
     statistics_line(os, m_indent, r.test_cases_aborted, cases, "test case", "aborted");
     statistics_line(os, m_indent, r.test_cases_flaky, cases, "test case",
                     "passed on a retry (flaky)");
-    statistics_line(os, m_indent, r.failed_attempts, 0, "attempt", "failed (flaky)");
+    if (r.failed_attempts != 0)
+        os << indentation{m_indent} << r.failed_attempts << " failed attempt"
+           << (r.failed_attempts != 1 ? "s" : "") << " before it passed (flaky)\n";
     statistics_line(os, m_indent, r.assertions_passed, assertions, "assertion", "passed");
     statistics_line(os, m_indent, r.assertions_failed, assertions, "assertion", "failed");
     statistics_line(os, m_indent, r.warnings_failed, 0, "warning", "failed");

@@ -34,9 +34,9 @@ echo "$verdicts" | grep -qx "::fails_a_check failure" || fail "fails_a_check is 
 [ "$(cat flaky.count)" = 2 ] || fail "flaky ran $(cat flaky.count) times instead of 2"
 
 flaky=$(system_out flaky)
-expect "flaky's system-out" "$flaky" "Quill.Test: attempt 1 of 2 failed:"
+expect "flaky's system-out" "$flaky" "Quill.Test: attempt 1 of 3 failed:"
 expect "flaky's system-out" "$flaky" "error: the first run fails"
-expect "flaky's system-out" "$flaky" "Quill.Test: flaky: passed on attempt 2 of 2"
+expect "flaky's system-out" "$flaky" "Quill.Test: flaky: passed on attempt 2 of 3"
 # Each attempt's own output after what is said of it.
 [ "$(grep -E '^run [12]$' <<<"$flaky" | tr '\n' ' ')" = "run 1 run 2 " ] ||
   fail "flaky's system-out does not hold both runs' output in order"
@@ -49,7 +49,7 @@ expect "the log" "$(cat stdout)" "Test case flaky is flaky: passed on attempt 2 
 grep -qE "^  1 test case out of [0-9]+ passed on a retry \(flaky\)" report ||
   fail "the report does not count one case passed on a retry"
 expect "the report" "$(cat report)" "Test case \"flaky\" has passed with:"
-expect "the report" "$(cat report)" "1 failed (flaky) attempt"
+expect "the report" "$(cat report)" "1 failed attempt before it passed (flaky)"
 expect "the report" "$(cat report)" "Test case \"fails_a_check\" has failed with:"
 
 # Without retries, isolated, the flaky case fails.
