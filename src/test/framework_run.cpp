@@ -131,9 +131,12 @@ public:
     // (filters, dependencies, preconditions, time budgets).
     void execute_in_order(std::vector<unit_id> const& cases) {
         m_child = true;
-        std::vector<unit_id> open; // suites entered, outermost first
-        bool fixtures_ok = true;   // every open suite's fixtures set up
-        unit_id failed_suite = invalid_unit_id;
+        struct open_suite {
+            unit_id id;
+            bool entered; // its start told and its fixtures set up
+        };
+        std::vector<open_suite> open;           // outermost first
+        unit_id failed_suite = invalid_unit_id; // whose fixtures failed here, if open
         for (unit_id id : cases) {
             test_unit const* tu = m_state.registry.find(id);
             if (tu == nullptr || tu->type != type_case) {
@@ -144,24 +147,22 @@ public:
             for (unit_id p = tu->parent_id; p != invalid_unit_id; p = get(p, type_any).parent_id)
                 path.insert(path.begin(), p);
             std::size_t common = 0;
-            while (common < open.size() && common < path.size() && open[common] == path[common])
+            while (common < open.size() && common < path.size() && open[common].id == path[common])
                 ++common;
             while (open.size() > common) {
-                leave_suite(open.back());
-                if (open.back() == failed_suite) {
-                    fixtures_ok = true;
+                if (open.back().entered)
+                    leave_suite(open.back().id);
+                if (open.back().id == failed_suite)
                     failed_suite = invalid_unit_id;
-                }
                 open.pop_back();
             }
             for (std::size_t i = common; i < path.size(); ++i) {
-                open.push_back(path[i]);
-                if (fixtures_ok && !enter_suite(path[i])) {
-                    fixtures_ok = false;
+                bool const enter = failed_suite == invalid_unit_id;
+                open.push_back({path[i], enter});
+                if (enter && !enter_suite(path[i]))
                     failed_suite = path[i];
-                }
             }
-            if (!fixtures_ok) {
+            if (failed_suite != invalid_unit_id) {
                 note_not_run(id, "a fixture of test suite \"" +
                                      get(failed_suite, type_any).full_name() +
                                      "\" failed in the isolated process");
@@ -171,7 +172,8 @@ public:
                 break;
         }
         while (!open.empty()) {
-            leave_suite(open.back());
+            if (open.back().entered)
+                leave_suite(open.back().id);
             open.pop_back();
         }
     }
