@@ -389,7 +389,9 @@ private:
                 hang_watch const watch(tc.id, limit);
                 result = m_monitor.execute_and_translate(tc.body, limit);
             }
-            elapsed = timer.elapsed_microseconds();
+            // A body that ran took some time: 0 says that it did not run,
+            // also to the formatters.
+            elapsed = std::max<std::uint32_t>(1, timer.elapsed_microseconds());
             m_state.contexts.clear();
         }
         return result;
