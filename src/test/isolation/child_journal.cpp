@@ -117,6 +117,20 @@ void add(Encode const& encode) {
         the_channel->add(encode);
 }
 
+std::string_view view(cstring s) {
+    return std::string_view(s.begin(), s.size());
+}
+
+// Code, message, file, line, function (see recorded_exception).
+void write_exception(record_writer& w, execution_exception const& ex) {
+    execution_exception::location const& at = ex.origin();
+    w.u32(static_cast<std::uint32_t>(ex.failure()))
+        .text(view(ex.message()))
+        .text(view(at.file))
+        .u64(at.line)
+        .text(view(at.function));
+}
+
 // First to hear that a case ends and last to hear that it starts: what it
 // records lies inside the case, and the parent tells its own observers of
 // the case's start and end itself.
@@ -164,15 +178,7 @@ public:
         });
     }
     void exception_caught(execution_exception const& ex) override {
-        add([&ex](record_writer& w) {
-            execution_exception::location const& at = ex.origin();
-            w.begin(record::observed_exception)
-                .u32(static_cast<std::uint32_t>(ex.failure()))
-                .text(std::string_view(ex.message().begin(), ex.message().size()))
-                .text(std::string_view(at.file.begin(), at.file.size()))
-                .u64(at.line)
-                .text(std::string_view(at.function.begin(), at.function.size()));
-        });
+        add([&ex](record_writer& w) { write_exception(w.begin(record::observed_exception), ex); });
     }
     void test_unit_aborted(test_unit const& tu) override {
         add([&tu](record_writer& w) { w.begin(record::observed_unit_aborted).u32(tu.id); });
@@ -186,10 +192,6 @@ public:
 private:
     bool m_observe_passes;
 };
-
-std::string_view view(cstring s) {
-    return std::string_view(s.begin(), s.size());
-}
 
 // The one logger of a child: every call within a case becomes a record.
 class journal_formatter : public unit_test_log_formatter {
@@ -211,16 +213,11 @@ public:
     void log_exception_start(std::ostream&, log_checkpoint_data const& checkpoint,
                              execution_exception const& ex) override {
         add([&](record_writer& w) {
-            execution_exception::location const& at = ex.origin();
             w.begin(record::log_exception_start)
                 .text(view(checkpoint.m_file_name))
                 .u64(checkpoint.m_line)
-                .text(checkpoint.m_message)
-                .u32(static_cast<std::uint32_t>(ex.failure()))
-                .text(view(ex.message()))
-                .text(view(at.file))
-                .u64(at.line)
-                .text(view(at.function));
+                .text(checkpoint.m_message);
+            write_exception(w, ex);
         });
     }
     void log_exception_finish(std::ostream&) override {

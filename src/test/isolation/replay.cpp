@@ -35,6 +35,28 @@ cstring as_cstring(std::string_view s) {
     return cstring(s.data(), s.size());
 }
 
+// An exception as a record has it: code, message, file, line, function. The
+// texts stay in the record; the function is copied for its terminating null.
+class recorded_exception {
+public:
+    explicit recorded_exception(record_reader& r)
+        : m_code(static_cast<execution_exception::failure_code>(r.u32())), m_message(r.text()),
+          m_file(r.text()), m_line(static_cast<std::size_t>(r.u64())), m_function(r.text()) {}
+
+    execution_exception exception() const {
+        return execution_exception(
+            m_code, as_cstring(m_message),
+            execution_exception::location(as_cstring(m_file), m_line, m_function.c_str()));
+    }
+
+private:
+    execution_exception::failure_code m_code;
+    std::string_view m_message;
+    std::string_view m_file;
+    std::size_t m_line;
+    std::string m_function;
+};
+
 // Tells every observer but the log (which hears it from the records of the
 // child's log instead).
 template <class F>
@@ -56,14 +78,8 @@ void replay_record(framework_state& s, std::string const& body) {
         return;
     }
     case record::observed_exception: {
-        auto const code = static_cast<execution_exception::failure_code>(r.u32());
-        std::string_view const message = r.text();
-        std::string_view const file = r.text();
-        std::size_t const line = static_cast<std::size_t>(r.u64());
-        std::string const function(r.text());
-        execution_exception const ex(
-            code, as_cstring(message),
-            execution_exception::location(as_cstring(file), line, function.c_str()));
+        recorded_exception const recorded(r);
+        execution_exception const ex = recorded.exception();
         tell_observers(s, [&ex](test_observer& to) { to.exception_caught(ex); });
         return;
     }
@@ -88,15 +104,8 @@ void replay_record(framework_state& s, std::string const& body) {
         checkpoint.m_file_name = as_cstring(r.text());
         checkpoint.m_line = static_cast<std::size_t>(r.u64());
         checkpoint.m_message = std::string(r.text());
-        auto const code = static_cast<execution_exception::failure_code>(r.u32());
-        std::string_view const message = r.text();
-        std::string_view const file = r.text();
-        std::size_t const line = static_cast<std::size_t>(r.u64());
-        std::string const function(r.text());
-        execution_exception const ex(
-            code, as_cstring(message),
-            execution_exception::location(as_cstring(file), line, function.c_str()));
-        replay::exception_start(checkpoint, ex);
+        recorded_exception const recorded(r);
+        replay::exception_start(checkpoint, recorded.exception());
         return;
     }
     case record::log_exception_finish:
