@@ -612,6 +612,7 @@ void run(unit_id id, bool continue_test) {
 
         if (child != nullptr) {
             run_loop(s).execute_in_order(child->cases);
+            isolation::flush_child_journal();
             if (child->for_death_check())
                 isolation::end_death_check_process(isolation::record::statement_not_reached, {});
         } else if (isolated) {

@@ -55,6 +55,17 @@ public:
         flush_locked();
     }
 
+    // At a case's end: what waits goes out unless the cases are coming so
+    // fast that one write for several is worth the wait (a write to a pipe
+    // costs the parent a wake-up, and tens of microseconds under Wine).
+    void flush_after_case(unsigned long elapsed_microseconds) {
+        std::lock_guard<std::mutex> const lock(m_mutex);
+        auto const now = std::chrono::steady_clock::now();
+        if (elapsed_microseconds >= 200 || now - m_last_flush >= std::chrono::milliseconds(1) ||
+            m_buffer.size() >= room / 2)
+            flush_locked();
+    }
+
     // From a thread that writes the end while another may be dying inside
     // add(): the complete records go out, then `tail`.
     void flush_at_death(std::string const& tail) noexcept {
@@ -73,6 +84,9 @@ public:
 
 private:
     void flush_locked() {
+        m_last_flush = std::chrono::steady_clock::now();
+        if (m_buffer.empty())
+            return;
         m_channel.write(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
         m_committed.store(0, std::memory_order_release);
@@ -83,6 +97,7 @@ private:
     std::string m_buffer;
     std::string m_record;
     std::atomic<std::size_t> m_committed{0};
+    std::chrono::steady_clock::time_point m_last_flush;
 };
 
 channel_buffer* the_channel = nullptr;
@@ -150,6 +165,9 @@ public:
         add([&](record_writer& w) {
             w.begin(record::case_begin).u32(tu.id).text(name).u64(out).u64(err);
         });
+        // The parent watches a case with a time limit from its start.
+        if (tu.timeout != 0)
+            the_channel->flush();
     }
     void test_unit_finish(test_unit const& tu, unsigned long elapsed) override {
         if (tu.id != current_case.load() || !recording)
@@ -168,7 +186,7 @@ public:
         });
         recording = false;
         current_case = invalid_unit_id;
-        the_channel->flush();
+        the_channel->flush_after_case(elapsed);
     }
     void assertion_result(unit_test::assertion_result ar) override {
         if (ar == assertion_passed && !m_observe_passes)
@@ -291,6 +309,11 @@ void start_child_journal(child_request const& request) {
     results_reporter::set_level(report_no);
     results_reporter::set_stream(null_stream());
     child_started = true;
+}
+
+void flush_child_journal() {
+    if (the_channel != nullptr)
+        the_channel->flush();
 }
 
 bool is_child() noexcept {

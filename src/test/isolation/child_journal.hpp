@@ -20,6 +20,9 @@ namespace quill::unit_test::isolation {
 // the place of their set-up from the parameters).
 void start_child_journal(child_request const& request);
 
+// Sends what the journal holds still (at the end of the child's run).
+void flush_child_journal();
+
 // True in a child once its journal is started.
 bool is_child() noexcept;
 

@@ -41,11 +41,24 @@ bool parse_field(child_request& r, std::string_view name, std::string_view value
         return true;
     }
     if (name == "cases") {
+        // Ids and runs of consecutive ids: "7,9-12".
         while (!value.empty()) {
             std::size_t const comma = value.find(',');
-            if (!parse_number(value.substr(0, comma), n))
+            std::string_view const item = value.substr(0, comma);
+            std::size_t const dash = item.find('-');
+            std::uint32_t last = 0;
+            if (!parse_number(item.substr(0, dash), n))
                 return false;
-            r.cases.push_back(n);
+            if (dash == std::string_view::npos)
+                last = n;
+            else if (!parse_number(item.substr(dash + 1), last) || last < n ||
+                     last - n > (1u << 24))
+                return false;
+            for (std::uint32_t id = n;; ++id) {
+                r.cases.push_back(id);
+                if (id == last)
+                    break;
+            }
             value = comma == std::string_view::npos ? std::string_view() : value.substr(comma + 1);
         }
         return true;
@@ -88,10 +101,16 @@ std::string child_request::encode() const {
         text = "death=" + std::to_string(death_case) + ":" + std::to_string(death_index);
     } else {
         text = "cases=";
-        for (std::size_t i = 0; i < cases.size(); ++i) {
+        for (std::size_t i = 0; i < cases.size();) {
+            std::size_t j = i;
+            while (j + 1 < cases.size() && cases[j + 1] == cases[j] + 1)
+                ++j;
             if (i != 0)
                 text += ',';
             text += std::to_string(cases[i]);
+            if (j != i)
+                text += '-' + std::to_string(cases[j]);
+            i = j + 1;
         }
     }
     text += ";level=" + std::to_string(static_cast<int>(threshold));

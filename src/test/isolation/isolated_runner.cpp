@@ -32,8 +32,11 @@ using clock = std::chrono::steady_clock;
 // A child's deadline beyond its case's own watchdog (limit and grace): the
 // child's watchdog names the hang; this is for a child that cannot.
 constexpr auto deadline_margin = std::chrono::seconds(5);
-// The most cases one child is given at once (its request is a variable).
-constexpr std::size_t largest_batch = 500;
+// The most cases one child is given at once, and the most breaks between
+// runs of consecutive ids in its request (a variable, which Windows keeps
+// below 32,767 characters).
+constexpr std::size_t largest_batch = 100000;
+constexpr std::size_t most_breaks = 1000;
 
 char const* variable(char const* name) {
     char const* value = std::getenv(name);
@@ -142,10 +145,25 @@ struct isolated_runner::state {
     std::list<worker> workers;
     unsigned running = 0;
     bool stopping = false;
+    bool completed = false; // some attempt ended since the flag was cleared
     std::mutex mutex;
     std::condition_variable changed;
 
     // ---- scheduling (under the mutex) ----------------------------------------
+
+    // A child costs a process start (milliseconds; a tenth of a second under
+    // Wine), so batches are large: one child at a time takes the most a
+    // request holds; several take an even share of what is left each time,
+    // so that the shares shrink and the children end together, but no fewer
+    // than 16 cases while there are enough for every child.
+    std::size_t batch_size() const {
+        std::size_t const jobs = settings.jobs;
+        if (jobs == 1)
+            return largest_batch;
+        std::size_t const even = (ahead_waiting + jobs - 1) / jobs;
+        std::size_t const least = std::min<std::size_t>(16, even);
+        return std::clamp<std::size_t>(even, std::max<std::size_t>(least, 1), largest_batch);
+    }
 
     std::vector<std::size_t> take_batch() {
         if (!urgent.empty()) {
@@ -153,14 +171,16 @@ struct isolated_runner::state {
             urgent.pop_front();
             return batch;
         }
-        std::size_t const share =
-            std::clamp<std::size_t>(ahead_waiting / (2 * settings.jobs), 1, largest_batch);
+        std::size_t const share = batch_size();
         std::vector<std::size_t> batch;
-        while (next_ahead < cases.size() && batch.size() < share) {
+        std::size_t breaks = 0;
+        while (next_ahead < cases.size() && batch.size() < share && breaks < most_breaks) {
             case_state& c = cases[next_ahead];
             if (c.ahead && c.phase == waiting) {
                 c.phase = queued;
                 --ahead_waiting;
+                if (!batch.empty() && cases[batch.back()].id + 1 != c.id)
+                    ++breaks;
                 batch.push_back(next_ahead);
             }
             ++next_ahead;
@@ -197,6 +217,7 @@ struct isolated_runner::state {
             a.reason = std::string("could not start an isolated process: ") + e.what();
             complete(w.batch.front());
             requeue_rest(w, 1);
+            changed.notify_all();
             return;
         }
         ++running;
@@ -223,7 +244,7 @@ struct isolated_runner::state {
         } else {
             c.phase = done;
         }
-        changed.notify_all();
+        completed = true;
     }
 
     // ---- a child's records (on its reader thread) ------------------------------
@@ -238,8 +259,13 @@ struct isolated_runner::state {
                 if (n == 0)
                     break;
                 splitter.add(buffer, n);
+                // One lock and one wake-up for all the records read at once.
+                std::lock_guard<std::mutex> const lock(mutex);
+                completed = false;
                 while (splitter.next(body))
                     take(w, body);
+                if (completed)
+                    changed.notify_all();
             }
         } catch (std::exception const&) {
             w.child->kill();
@@ -249,10 +275,10 @@ struct isolated_runner::state {
         child_ended(w, status);
     }
 
+    // Under the mutex.
     void take(worker& w, std::string const& body) {
         record_reader r(body);
         record const type = r.type();
-        std::lock_guard<std::mutex> const lock(mutex);
         if (w.next >= w.batch.size())
             return;
         std::size_t const i = w.batch[w.next];
