@@ -6,17 +6,9 @@
 #
 #   death_check.sh READERS -- COMMAND...
 # DEATH_ABORTED says how an abort ends a process on this platform.
-set -u
-readers=$1
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=check_start.sh
+source "$(dirname "$0")/check_start.sh"
 aborted=${DEATH_ABORTED:-died by SIGABRT (aborted)}
-
-failed=0
-fail() {
-  echo "CHECK FAILED: $*"
-  failed=1
-}
 
 # case | level | what its failure says
 expected=(

@@ -4,15 +4,8 @@
 # <system-err>; the other cases pass; one well-formed document.
 #
 #   decorated_check.sh READERS -- COMMAND...
-set -u
-readers=$1
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
-failed=0
-fail() {
-  echo "CHECK FAILED: $*"
-  failed=1
-}
+# shellcheck source-path=SCRIPTDIR source=check_start.sh
+source "$(dirname "$0")/check_start.sh"
 
 rm -f junit.xml
 "$@" --logger=HRF,error,stdout:JUNIT,,junit.xml >stdout 2>stderr

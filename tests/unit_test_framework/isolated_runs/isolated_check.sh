@@ -14,16 +14,8 @@
 #  - with XML_OUTPUT_FILE, one document, the one of the JUNIT logger.
 #
 #   isolated_check.sh READERS -- COMMAND...
-set -u
-readers=$1
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
-
-failed=0
-fail() {
-  echo "CHECK FAILED: $*"
-  failed=1
-}
+# shellcheck source-path=SCRIPTDIR source=check_start.sh
+source "$(dirname "$0")/check_start.sh"
 
 # shellcheck disable=SC2054 # the commas are the parameter's own
 loggers=(--logger=XML,all,log.xml:JUNIT,,junit.xml:HRF,message --report_format=XML

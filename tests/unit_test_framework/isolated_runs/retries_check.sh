@@ -6,16 +6,8 @@
 # earlier attempts told; without retries the flaky case fails.
 #
 #   retries_check.sh READERS -- COMMAND...
-set -u
-readers=$1
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
-
-failed=0
-fail() {
-  echo "CHECK FAILED: $*"
-  failed=1
-}
+# shellcheck source-path=SCRIPTDIR source=check_start.sh
+source "$(dirname "$0")/check_start.sh"
 # A case's <system-out> text.
 system_out() { xmllint --xpath "string(//testcase[@name='$1']/system-out)" junit.xml; }
 expect() { # what, file or text, fixed string

@@ -10,16 +10,8 @@
 # (TESTBRIDGE_TEST_ONLY) is the run filter when no other is given.
 #
 #   shard_check.sh READERS -- COMMAND...   (READERS: the readers' node_modules)
-set -u
-readers=$1
-shift 2
-here=$(cd "$(dirname "$0")" && pwd)
-
-failed=0
-fail() {
-  echo "CHECK FAILED: $*"
-  failed=1
-}
+# shellcheck source-path=SCRIPTDIR source=../isolated_runs/check_start.sh
+source "$(dirname "$0")/../isolated_runs/check_start.sh"
 
 # run NAME [VARIABLE=VALUE...]: runs the module with the variables, the JUnit
 # document in NAME.xml; prints the document's cases.
