@@ -154,15 +154,12 @@ struct isolated_runner::state {
     // A child costs a process start (milliseconds; a tenth of a second under
     // Wine), so batches are large: one child at a time takes the most a
     // request holds; several take an even share of what is left each time,
-    // so that the shares shrink and the children end together, but no fewer
-    // than 16 cases while there are enough for every child.
+    // so that the shares shrink and the children end together.
     std::size_t batch_size() const {
         std::size_t const jobs = settings.jobs;
         if (jobs == 1)
             return largest_batch;
-        std::size_t const even = (ahead_waiting + jobs - 1) / jobs;
-        std::size_t const least = std::min<std::size_t>(16, even);
-        return std::clamp<std::size_t>(even, std::max<std::size_t>(least, 1), largest_batch);
+        return std::clamp<std::size_t>((ahead_waiting + jobs - 1) / jobs, 1, largest_batch);
     }
 
     std::vector<std::size_t> take_batch() {
@@ -314,8 +311,11 @@ struct isolated_runner::state {
             a.counted = true;
             std::uint64_t const out_to = r.u64();
             std::uint64_t const err_to = r.u64();
-            a.out = w.out->read(a.out_from, out_to);
-            a.err = w.err->read(a.err_from, err_to);
+            // Most cases write nothing: no file is asked then.
+            if (out_to > a.out_from)
+                a.out = w.out->read(a.out_from, out_to);
+            if (err_to > a.err_from)
+                a.err = w.err->read(a.err_from, err_to);
             a.ended = true;
             w.in_case = false;
             w.deadline = clock::time_point::max();
